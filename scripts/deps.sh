@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a purpose needs: "build" (the program), "test" (the test suite and its
+# checks). Run as root it installs what is missing with apt-get; otherwise it prints the command to run.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ zlib1g-dev)
+for purpose in "$@"; do
+  case "$purpose" in
+    build) ;;
+    test) packages+=(libgtest-dev libgmock-dev) ;;
+    *) echo "deps.sh: unknown purpose $purpose" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -eq 0 ]]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+else
+  echo "Missing packages. Install them with:" >&2
+  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi

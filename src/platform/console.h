@@ -1,0 +1,55 @@
+// Console output. Text goes out through print statements: Print and PrintLn each form one statement of one or
+// more parts. When standard output is a terminal every statement is flushed as soon as it is complete (also one
+// that ends without a line end, so a line in progress shows); otherwise output is buffered and written in large
+// pieces.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarnwell {
+
+inline constexpr std::string_view kLineEnd = "\n";
+
+class TConsole {
+ public:
+  // A console over a file descriptor; it flushes per statement when the descriptor is a terminal.
+  explicit TConsole(int fd);
+  // A console that appends everything to capture (for tests); never flushed per statement.
+  explicit TConsole(std::string* capture);
+  ~TConsole();
+  TConsole(const TConsole&) = delete;
+  TConsole& operator=(const TConsole&) = delete;
+
+  // The console of standard output.
+  static TConsole& StdOut();
+
+  template <typename... Parts>
+  void Print(const Parts&... parts) {
+    (Append(parts), ...);
+    EndStatement();
+  }
+  template <typename... Parts>
+  void PrintLn(const Parts&... parts) {
+    (Append(parts), ...);
+    Append(kLineEnd);
+    EndStatement();
+  }
+
+  // True when nothing has been printed since the last line end.
+  bool AtLineStart() const { return atLineStart_; }
+  // Writes out everything buffered.
+  void Flush();
+
+ private:
+  void Append(std::string_view text);
+  void EndStatement();
+
+  int fd_ = -1;
+  std::string* capture_ = nullptr;
+  bool interactive_ = false;
+  bool atLineStart_ = true;
+  std::string buffer_;
+};
+
+}  // namespace tarnwell

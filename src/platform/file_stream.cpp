@@ -1,0 +1,73 @@
+#include "platform/file_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/errors.h"
+
+namespace tarnwell {
+
+TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : FFileName(fileName) {
+  if (mode == fmCreate) {
+    FHandle = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (FHandle < 0) throw EFCreateError(fileName);
+    return;
+  }
+  const int access = (mode & 0x3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
+  FHandle = ::open(fileName.c_str(), access | O_CLOEXEC);
+  if (FHandle < 0) throw EFOpenError(fileName);
+  struct stat info {};
+  if (::fstat(FHandle, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(FHandle);
+    FHandle = -1;
+    throw EFOpenError(fileName);
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (FHandle >= 0) ::close(FHandle);
+}
+
+void TFileStream::SetSize(std::int64_t newSize) {
+  if (::ftruncate(FHandle, static_cast<off_t>(newSize)) != 0) throw EWriteError(FFileName);
+}
+
+std::size_t TFileStream::Read(void* buffer, std::size_t count) {
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::read(FHandle, out + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
+  const auto* in = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t put = ::write(FHandle, in + done, count - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  return done;
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin) {
+  int whence = SEEK_SET;
+  if (origin == soFromCurrent) whence = SEEK_CUR;
+  else if (origin == soFromEnd) whence = SEEK_END;
+  else if (origin != soFromBeginning) return ::lseek(FHandle, 0, SEEK_CUR);
+  const off_t result = ::lseek(FHandle, static_cast<off_t>(offset), whence);
+  // A seek before the file's start is refused by the system; the position then stays where it was.
+  if (result < 0) return ::lseek(FHandle, 0, SEEK_CUR);
+  return result;
+}
+
+}  // namespace tarnwell

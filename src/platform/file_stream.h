@@ -1,0 +1,37 @@
+// TFileStream: a stream over one open file. The file is closed when the stream is destroyed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/stream.h"
+
+namespace tarnwell {
+
+// Open modes. fmOpenRead | fmShareDenyNone (0x40) opens an existing file for reading only while others may
+// read and write it; fmCreate (0xFFFF) creates the file for reading and writing, replacing an existing one.
+inline constexpr std::uint16_t fmOpenRead = 0x0000;
+inline constexpr std::uint16_t fmOpenReadWrite = 0x0002;
+inline constexpr std::uint16_t fmShareDenyNone = 0x0040;
+inline constexpr std::uint16_t fmCreate = 0xFFFF;
+
+class TFileStream : public TStream {
+ public:
+  // Raises EFOpenError (opening) or EFCreateError (fmCreate) naming fileName when it fails. A folder is not a
+  // file and cannot be opened.
+  TFileStream(const std::string& fileName, std::uint16_t mode);
+  ~TFileStream() override;
+
+  void SetSize(std::int64_t newSize) override;
+  std::size_t Read(void* buffer, std::size_t count) override;
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  std::int64_t Seek(std::int64_t offset, std::uint16_t origin) override;
+
+  const std::string& FileName() const { return FFileName; }
+
+ private:
+  std::string FFileName;
+  int FHandle = -1;
+};
+
+}  // namespace tarnwell

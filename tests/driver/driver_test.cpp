@@ -1,0 +1,118 @@
+#include "driver/driver.h"
+
+#include <gtest/gtest.h>
+
+#include "archive_builder/container.h"
+#include "support/scratch.h"
+
+namespace tarnwell {
+namespace {
+
+using builder::BuildContainer;
+using test::RunInProcess;
+
+const std::string kBanner = "Quillmere AWD->WAV converter v1.0.0\n\n";
+const std::string kUsage = "Usage : tarnwell <filename.awd|filename.awd.clz>\n";
+
+std::string Announced(const std::string& name, bool compressed = false) {
+  return "Processing " + name + (compressed ? " (compressed AudioWAD file)" : " (uncompressed AudioWAD file)") +
+         "\n\n";
+}
+
+TEST(Driver, CommandLineWithoutWork) {
+  test::ScratchDir scratch;
+  struct {
+    std::vector<std::string> args;
+    std::string output;
+    int exitCode;
+  } const cases[] = {
+      {{}, kBanner + kUsage, 0},
+      {{"--"}, kBanner + kUsage, 0},
+      {{"-h"}, kBanner + kUsage, 0},
+      {{"nothing*.awd", "--help"}, kBanner + kUsage, 0},
+      {{"--version"}, "Quillmere AWD->WAV converter v1.0.0\n", 0},
+      {{"-x"}, kBanner + "Unknown option -x\n" + kUsage, 2},
+      {{"nothing*.awd"}, kBanner, 0},
+      {{"missing/dir/*.awd", "no-such-file.awd"}, kBanner, 0},
+  };
+  for (const auto& c : cases) {
+    const test::ProgramResult result = RunInProcess(c.args);
+    EXPECT_EQ(result.output, c.output) << testing::PrintToString(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << testing::PrintToString(c.args);
+  }
+}
+
+TEST(Driver, WalksEveryPatternAndSkipsWhatIsNoArchive) {
+  test::ScratchDir scratch;
+  test::WriteFile("b.awd", BuildContainer({}));
+  test::WriteFile("a.awd", BuildContainer({{"x.bin", {1}}}));
+  test::WriteFile("c.awd.clz", std::vector<std::uint8_t>{'P', 'R', 'E', 'F', 0x78, 0xDA, 0, 0});
+  test::WriteFile("notes.awd", "just some text");
+  test::WriteFile("fast.awd", std::vector<std::uint8_t>{0, 0, 0, 0, 0x78, 0x01});
+  test::WriteFile("-x.awd", BuildContainer({}));
+  test::MakeFolder("folder.awd");
+  test::MakeFolder("sub");
+  test::WriteFile("sub/s.awd", BuildContainer({}));
+
+  const test::ProgramResult result = RunInProcess({"*.awd", "c.awd.clz", "sub/*.awd", "--", "-x.awd"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, kBanner + Announced("-x.awd") + "\n" + Announced("a.awd") + "\n" + Announced("b.awd") +
+                               "\n" + Announced("c.awd.clz", true) + "\n" + Announced("s.awd") + "\n" +
+                               Announced("-x.awd") + "\n");
+}
+
+TEST(Driver, UnopenableMatchIsReportedAndSkipped) {
+  test::ScratchDir scratch;
+  TSearchRec gone;
+  gone.Name = "gone.awd";
+  gone.Path = "sub/gone.awd";
+  std::string output;
+  TConsole console(&output);
+  ProcessMatch(gone, console);
+  EXPECT_EQ(output, "Unable to open file gone.awd\n");
+}
+
+TEST(Driver, DamagedArchiveEndsTheRunWithTheErrorLine) {
+  test::ScratchDir scratch;
+  test::WriteFile("a.awd", std::vector<std::uint8_t>{'A', 'W', 'A', 'D'});
+  test::WriteFile("b.awd", BuildContainer({}));
+  const test::ProgramResult result = test::RunProgram({"*.awd"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, kBanner + Announced("a.awd") +
+                               "EReadError: Stream read error (a.awd: the archive header ends after 4 of 8 bytes)\n");
+}
+
+TEST(Driver, ProgramPrintsUsageWithoutArguments) {
+  test::ScratchDir scratch;
+  const test::ProgramResult result = test::RunProgram({});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, kBanner + kUsage);
+}
+
+// Every prefix of a valid archive either runs cleanly or ends with one error line; none crashes.
+TEST(Driver, TruncationSweep) {
+  test::ScratchDir scratch;
+  const std::vector<std::uint8_t> whole = BuildContainer({
+      {"bank.aob", std::vector<std::uint8_t>(40, 1)},
+      {"bank.sti", std::vector<std::uint8_t>(20, 2)},
+      {"data.srd", std::vector<std::uint8_t>(16, 3)},
+      {"data.std", std::vector<std::uint8_t>(8, 4)},
+      {"data.scd", std::vector<std::uint8_t>(8, 5)},
+  });
+  for (std::size_t length = 4; length <= whole.size(); ++length) {
+    test::WriteFile("t.awd", std::vector<std::uint8_t>(whole.begin(), whole.begin() + length));
+    const test::ProgramResult result = RunInProcess({"t.awd"});
+    const std::string start = kBanner + Announced("t.awd");
+    ASSERT_EQ(result.output.substr(0, start.size()), start) << length;
+    if (length < 8 + 28 * 5) {
+      EXPECT_EQ(result.exitCode, 1) << length;
+      EXPECT_EQ(result.output.rfind("EReadError: Stream read error (t.awd: ", start.size()), start.size()) << length;
+    } else {
+      EXPECT_EQ(result.exitCode, 0) << length;
+      EXPECT_EQ(result.output, start + "\n") << length;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarnwell
