@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 
+#include "archive/compressed_archive.h"
 #include "archive/directory.h"
 #include "archive/identify.h"
 #include "messages/message_table.h"
@@ -52,6 +53,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 // The per-archive state, released by ProcessArchive in its fixed order before the next match.
 struct ArchiveState {
+  // The windowed stream of a compressed archive. It comes before the archive stream that borrows it, so that an
+  // error that unwinds the state frees the borrower first.
+  std::unique_ptr<TWrapper> wrapper;
   std::unique_ptr<TStream> archiveStream;
   Directory directory;
   std::array<RegionLocation, 3> regions{};
@@ -63,16 +67,17 @@ void ProcessArchive(const TSearchRec& match, ArchiveKind kind, std::unique_ptr<T
   console.Print(Message(msgProcessing), match.Name);
   console.PrintLn(Message(kind == ArchiveKind::kPlain ? msgUncompressed : msgCompressed));
   console.PrintLn();
-  if (kind == ArchiveKind::kCompressed) {
-    // Compressed archives are announced; reading their content comes with the decompressing stream.
-    file.reset();
-    console.PrintLn();
-    return;
-  }
 
   ArchiveState state;
-  file->Seek(0, soFromBeginning);
-  state.archiveStream = std::move(file);
+  if (kind == ArchiveKind::kCompressed) {
+    file.reset();
+    CompressedArchive layers = OpenCompressedArchive(match.Path, match.Size);
+    state.wrapper = std::move(layers.window);
+    state.archiveStream = std::move(layers.content);
+  } else {
+    file->Seek(0, soFromBeginning);
+    state.archiveStream = std::move(file);
+  }
   TStream& archive = *state.archiveStream;
 
   state.directory = ReadDirectory(archive, match.Name);
@@ -89,6 +94,8 @@ void ProcessArchive(const TSearchRec& match, ArchiveKind kind, std::unique_ptr<T
   }
 
   state.directory = Directory();
+  // The decompressing stream does not touch its source when it goes, so the window may go first.
+  state.wrapper.reset();
   console.PrintLn();
   state.archiveStream.reset();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "archive_builder/compress.h"
 #include "archive_builder/container.h"
 #include "support/scratch.h"
 
@@ -46,7 +47,7 @@ TEST(Driver, WalksEveryPatternAndSkipsWhatIsNoArchive) {
   test::ScratchDir scratch;
   test::WriteFile("b.awd", BuildContainer({}));
   test::WriteFile("a.awd", BuildContainer({{"x.bin", {1}}}));
-  test::WriteFile("c.awd.clz", std::vector<std::uint8_t>{'P', 'R', 'E', 'F', 0x78, 0xDA, 0, 0});
+  test::WriteFile("c.awd.clz", builder::CompressArchive(BuildContainer({})));
   test::WriteFile("notes.awd", "just some text");
   test::WriteFile("fast.awd", std::vector<std::uint8_t>{0, 0, 0, 0, 0x78, 0x01});
   test::WriteFile("-x.awd", BuildContainer({}));

@@ -1,0 +1,70 @@
+// TDecompressionStream: a read-only stream that delivers the content of a zlib stream (RFC 1950: two-byte
+// header, deflate data, Adler-32 trailer) read from a source stream.
+//
+// It moves only forward: Seek(0, soFromBeginning) rewinds to the content's start, and seeks forward from the
+// beginning or from the current position skip content. Every other seek, and every write, raises
+// EDecompressionError "Invalid stream operation". Damaged data raises EDecompressionError "error" from the read
+// or skip that meets it; a skip past the end of the content raises EReadError. A read that meets the end of the
+// zlib stream, or of the source's data when the stream is cut short, delivers what there is and no error.
+//
+// Memory is fixed: a 64 KiB input buffer, a scratch buffer for skips and zlib's own state, whatever the size of
+// the content.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/stream.h"
+
+namespace tarnwell {
+
+class TDecompressionStream : public TStream {
+ public:
+  // Bytes read from the source at a time.
+  static constexpr std::size_t kInputBufferBytes = 65536;
+  // Bytes inflated at a time while skipping.
+  static constexpr std::size_t kScratchBytes = 65536;
+
+  // Borrows source, which must outlive every call but the destructor, and records where it stands. Raises
+  // EDecompressionError "error" when inflate cannot be set up.
+  explicit TDecompressionStream(TStream& source);
+  // Ends inflate. Neither frees nor touches the source, so the source may already be gone.
+  ~TDecompressionStream() override;
+
+  std::size_t Read(void* buffer, std::size_t count) override;
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  std::int64_t Seek(std::int64_t offset, std::uint16_t origin) override;
+
+  // The number of content bytes that inflate has produced since creation, over all rewinds.
+  std::uint64_t InflatedBytes() const { return FInflatedBytes; }
+
+ private:
+  // Puts inflate, the input buffer and the source back at the start of the zlib stream.
+  void Restart();
+  // Makes a pending rewind real unless the content up to target can be had by going on from where inflate
+  // stands; afterwards the position is the inflate position.
+  void ResolveRewind(std::int64_t target);
+  // Inflates and drops content up to target (at or after the position); EReadError when the content ends first.
+  void SkipTo(std::int64_t target);
+  // Inflates up to count bytes into buffer from where inflate stands.
+  std::size_t Inflate(std::uint8_t* buffer, std::size_t count);
+
+  TStream& FSource;
+  std::int64_t FSourcePosition = 0;  // where the source stood after the last read from it
+  z_stream FZStream{};
+  std::unique_ptr<std::uint8_t[]> FInput;
+  std::unique_ptr<std::uint8_t[]> FScratch;
+  // Content bytes produced since inflate last really started; the stream's position unless a rewind is pending.
+  std::int64_t FInflatePosition = 0;
+  // A rewind that was asked for but not yet made: the position is 0 while inflate may stand further on. The
+  // next operation that needs content before the inflate position restarts; one that needs content at or after
+  // it goes on from there, which saves inflating the same bytes again.
+  bool FRewindPending = false;
+  bool FStreamEnded = false;  // inflate met the end of the zlib stream
+  bool FFailed = false;       // inflate met damaged data; only a real restart may go on
+  std::uint64_t FInflatedBytes = 0;
+};
+
+}  // namespace tarnwell

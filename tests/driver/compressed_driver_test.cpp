@@ -1,0 +1,120 @@
+// The driver over compressed archives: the same archive gives the same lines plain and compressed.
+#include <gtest/gtest.h>
+
+#include "archive_builder/compress.h"
+#include "archive_builder/container.h"
+#include "driver/driver.h"
+#include "support/pattern.h"
+#include "support/scratch.h"
+
+namespace tarnwell {
+namespace {
+
+using builder::BuildContainer;
+using builder::CompressArchive;
+
+const std::string kPlainWord = " (uncompressed AudioWAD file)";
+const std::string kCompressedWord = " (compressed AudioWAD file)";
+
+test::ProgramResult RunOn(const std::vector<std::uint8_t>& file) {
+  test::ScratchDir scratch;
+  test::WriteFile("x.awd", file);
+  return test::RunInProcess({"x.awd"});
+}
+
+std::vector<std::uint8_t> FiveEntries() {
+  return BuildContainer({
+      {"bank.aob", test::PatternBytes(400, 1)},
+      {"bank.sti", test::PatternBytes(100, 2)},
+      {"data.srd", test::PatternBytes(3000, 3)},
+      {"data.std", test::PatternBytes(2000, 4)},
+      {"data.scd", test::PatternBytes(1000, 5)},
+  });
+}
+
+TEST(CompressedDriver, SameLinesAsThePlainArchive) {
+  const std::vector<std::uint8_t> five = FiveEntries();
+  std::vector<std::uint8_t> otherSignature = five;
+  std::copy_n("ZZZZ", 4, otherSignature.begin());
+  struct {
+    const char* what;
+    std::vector<std::uint8_t> plain;       // run as it is
+    std::vector<std::uint8_t> compressed;  // run in its compressed form
+  } const cases[] = {
+      {"five entries", five, five},
+      {"content signature not AWAD", five, otherSignature},
+      {"no entries", BuildContainer({}), BuildContainer({})},
+      {"directory cut short", std::vector<std::uint8_t>(five.begin(), five.begin() + 50),
+       std::vector<std::uint8_t>(five.begin(), five.begin() + 50)},
+  };
+  for (const auto& c : cases) {
+    const test::ProgramResult plain = RunOn(c.plain);
+    const test::ProgramResult compressed = RunOn(CompressArchive(c.compressed));
+    std::string expected = plain.output;
+    ASSERT_NE(expected.find(kPlainWord), std::string::npos) << c.what;
+    expected.replace(expected.find(kPlainWord), kPlainWord.size(), kCompressedWord);
+    EXPECT_EQ(compressed.output, expected) << c.what;
+    EXPECT_EQ(compressed.exitCode, plain.exitCode) << c.what;
+  }
+}
+
+TEST(CompressedDriver, OpensTheArchiveWhereTheSearchFoundIt) {
+  test::ScratchDir scratch;
+  test::MakeFolder("sub");
+  test::WriteFile("sub/x.awd.clz", CompressArchive(FiveEntries()));
+  const test::ProgramResult result = test::RunInProcess({"sub/*.clz"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "Quillmere AWD->WAV converter v1.0.0\n\nProcessing x.awd.clz" + kCompressedWord + "\n\n\n");
+}
+
+TEST(CompressedDriver, DamagedStreamEndsTheRun) {
+  test::ScratchDir scratch;
+  std::vector<std::uint8_t> file = CompressArchive(FiveEntries());
+  file[6] = 0xFF;  // the first deflate block now has the reserved block type
+  test::WriteFile("bad.awd.clz", file);
+  test::WriteFile("good.awd", FiveEntries());
+  const test::ProgramResult result = test::RunProgram({"*.awd*"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "Quillmere AWD->WAV converter v1.0.0\n\nProcessing bad.awd.clz" + kCompressedWord +
+                               "\n\nEDecompressionError: error\n");
+}
+
+// Every prefix of a compressed archive that is still identified as one either runs cleanly, when its content is
+// whole, or ends with one read error: a stream cut short is no damaged stream. Unlike a plain file, the content
+// cannot be positioned past its end: an entry there ends the run, too.
+TEST(CompressedDriver, TruncationSweep) {
+  const std::vector<std::uint8_t> whole = CompressArchive(
+      BuildContainer({
+          {"bank.aob", test::PatternBytes(40, 1)},
+          {"bank.sti", test::PatternBytes(20, 2)},
+          {"data.srd", test::PatternBytes(16, 3)},
+          {"data.std", test::PatternBytes(8, 4)},
+          {"data.scd", test::PatternBytes(8, 5)},
+      }),
+      {.level = 6});
+  const std::string start = "Quillmere AWD->WAV converter v1.0.0\n\nProcessing x.awd" + kCompressedWord + "\n\n";
+  test::ScratchDir scratch;
+  int clean = 0, directoryCut = 0, entryCut = 0;
+  for (std::size_t length = 6; length <= whole.size(); ++length) {
+    test::WriteFile("x.awd", std::vector<std::uint8_t>(whole.begin(), whole.begin() + length));
+    const test::ProgramResult result = test::RunInProcess({"x.awd"});
+    if (result.exitCode == 0) {
+      EXPECT_EQ(result.output, start + "\n") << length;
+      ++clean;
+    } else {
+      EXPECT_EQ(result.exitCode, 1) << length;
+      const bool directoryShort = result.output.rfind(start + "EReadError: Stream read error (x.awd: ", 0) == 0;
+      const bool entryBeyondEnd = result.output == start + "EReadError: Stream read error\n";
+      EXPECT_TRUE(directoryShort || entryBeyondEnd) << length << ": " << result.output;
+      directoryCut += directoryShort;
+      entryCut += entryBeyondEnd;
+    }
+  }
+  // The sweep met all three ends.
+  EXPECT_GT(clean, 0);
+  EXPECT_GT(directoryCut, 0);
+  EXPECT_GT(entryCut, 0);
+}
+
+}  // namespace
+}  // namespace tarnwell
