@@ -7,6 +7,8 @@
 
 #include "archive/directory.h"
 #include "archive/identify.h"
+#include "bank/bank_tables.h"
+#include "bank/passes.h"
 #include "messages/message_table.h"
 #include "platform/errors.h"
 #include "platform/file_search.h"
@@ -54,12 +56,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 struct ArchiveState {
   std::unique_ptr<TStream> archiveStream;
   Directory directory;
-  std::array<RegionLocation, 3> regions{};
+  BankState bank;
+  PassRegions regions{};
 };
 
 // Steps from the announcement to the release of one archive that was identified as kind.
 void ProcessArchive(const TSearchRec& match, ArchiveKind kind, std::unique_ptr<TFileStream> file,
-                    TConsole& console) {
+                    ExtractionRun& run, TConsole& console) {
   console.Print(Message(msgProcessing), match.Name);
   console.PrintLn(Message(kind == ArchiveKind::kPlain ? msgUncompressed : msgCompressed));
   console.PrintLn();
@@ -78,16 +81,20 @@ void ProcessArchive(const TSearchRec& match, ArchiveKind kind, std::unique_ptr<T
   state.directory = ReadDirectory(archive, match.Name);
 
   if (const std::uint32_t number = FindEntry(state.directory, Message(msgExtSampleTable))) {
-    const std::vector<std::uint8_t> table = ReadEntryWhole(archive, state.directory, number);
+    ParseSampleTable(ReadEntryWhole(archive, state.directory, number), state.bank);
   }
   if (const std::uint32_t number = FindEntry(state.directory, Message(msgExtStreamTable))) {
-    const std::vector<std::uint8_t> table = ReadEntryWhole(archive, state.directory, number);
+    ParseStreamTable(ReadEntryWhole(archive, state.directory, number), state.bank);
   }
   const int regionMessages[3] = {msgExtPass1Data, msgExtPass2Data, msgExtPass3Data};
   for (int i = 0; i < 3; ++i) {
     state.regions[i] = EntryRegion(state.directory, FindEntry(state.directory, Message(regionMessages[i])));
   }
+  for (int pass = 1; pass <= 3; ++pass) {
+    RunPass(pass, state.bank, state.regions, match.Name, archive, run, console);
+  }
 
+  state.bank = BankState();
   state.directory = Directory();
   console.PrintLn();
   state.archiveStream.reset();
@@ -95,7 +102,7 @@ void ProcessArchive(const TSearchRec& match, ArchiveKind kind, std::unique_ptr<T
 
 }  // namespace
 
-void ProcessMatch(const TSearchRec& match, TConsole& console) {
+void ProcessMatch(const TSearchRec& match, ExtractionRun& run, TConsole& console) {
   std::unique_ptr<TFileStream> file;
   try {
     file = std::make_unique<TFileStream>(match.Path, fmOpenRead | fmShareDenyNone);
@@ -107,7 +114,7 @@ void ProcessMatch(const TSearchRec& match, TConsole& console) {
   file->Read(head.data(), head.size());
   const ArchiveKind kind = IdentifyArchive(head);
   if (kind == ArchiveKind::kNone) return;
-  ProcessArchive(match, kind, std::move(file), console);
+  ProcessArchive(match, kind, std::move(file), run, console);
 }
 
 namespace {
@@ -126,11 +133,12 @@ int MainSequence(const std::vector<std::string>& args, TConsole& console) {
     console.PrintLn(Message(msgUsage));
     return 0;
   }
+  ExtractionRun run;
   for (const std::string& pattern : line.patterns) {
     TSearchRec match;
     if (FindFirst(pattern, kSearchAttributes, match) == 0) {
       do {
-        ProcessMatch(match, console);
+        ProcessMatch(match, run, console);
       } while (FindNext(match) == 0);
     }
     FindClose(match);
