@@ -100,8 +100,9 @@ TEST(BankTables, ReadsEveryFieldAndTheCounters) {
   a.dataOffset = 0x01020304;
   a.dataSize = 0x0A0B0C0D;
   SampleEntrySpec b = Entry(2, 1, 0, 22050);
-  b.extension = std::vector<std::uint8_t>{};
+  b.tagged = true;
   SampleEntrySpec c = Entry(3, 0, 9, 11025);
+  c.tagged = true;
   c.extension = std::vector<std::uint8_t>(10, 'E');
   const SampleEntrySpec d = Entry(4, 7, 0, 8000);
   const BankState bank = Parse({a, b, c, d});

@@ -28,12 +28,12 @@ std::vector<std::uint8_t> BuildSampleTable(const std::vector<SampleEntrySpec>& e
     AppendFill(out, 8, options.filler);
     AppendBE32(out, entry.id);
     AppendFill(out, 1, options.filler);
-    if (entry.extension) {
-      const std::size_t length = std::min<std::size_t>(entry.extension->size(), 255);
+    if (entry.tagged) {
+      const std::size_t length = std::min<std::size_t>(entry.extension.size(), 255);
       out.push_back('E');
       out.push_back('X');
       out.push_back(static_cast<std::uint8_t>(length));
-      out.insert(out.end(), entry.extension->begin(), entry.extension->begin() + static_cast<std::ptrdiff_t>(length));
+      out.insert(out.end(), entry.extension.begin(), entry.extension.begin() + static_cast<std::ptrdiff_t>(length));
     }
     AppendBE32(out, entry.sampleRate);
     AppendFill(out, 8, options.filler);

@@ -18,8 +18,9 @@ struct SampleEntrySpec {
   std::uint32_t refId = 0;
   std::uint32_t dataOffset = 0;
   std::uint32_t dataSize = 0;
-  // With a value the entry carries the tag "EX", the length and these bytes (at most 255 are stored).
-  std::optional<std::vector<std::uint8_t>> extension;
+  // A tagged entry carries "EX", the length of extension and its bytes (at most 255 are stored).
+  bool tagged = false;
+  std::vector<std::uint8_t> extension;
 };
 
 struct StreamEntrySpec {
