@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TARNWELL_ADPCM_SSE2 1
+#endif
+
 namespace tarnwell {
 namespace {
 
 // The step index and everything derived from it depend only on the codes, never on the predictor. So for every
-// (step index, code) the signed difference and the next index are fixed, and the decoder's loop is left with one
-// table load per byte and the predictor's clamped additions.
+// (step index, byte) the signed differences and the next index are fixed: the decoder's loop is left with one
+// table row per byte and the predictor's clamped additions.
 
 constexpr std::int32_t ClampIndex(std::int32_t index) { return std::clamp(index, 0, kMaxStepIndex); }
 
@@ -16,74 +21,109 @@ constexpr std::int32_t SignedDifference(std::int32_t step, unsigned code) {
   return (code & 8) != 0 ? -diff : diff;
 }
 
-// One channel's two codes of a one-channel byte, low nibble first. Packed in 64 bits: the first difference in
-// bits 0..23, the second in bits 24..47 (both signed), and the next step index times 256 (the offset of its
-// row) in bits 48..63.
-using PairEntry = std::uint64_t;
-constexpr int kPairRow = 256;
+// One-channel bytes: two codes through the first channel, low nibble first. A row holds the 256 bytes of one
+// step index. Each difference is stored as two 16-bit halves of the same sign (a difference reaches 57342,
+// beyond 16 bits), so that two saturating 16-bit additions equal one addition clamped to -32768..32767: if the
+// first half already saturates, the second, of the same sign, keeps it there. kPairDiffs holds the halves of
+// the first code's difference in bits 0..31 and the second code's in bits 32..63; kPairNext the offset of the
+// next row.
+constexpr int kRow = 256;
+constexpr int kRows = kMaxStepIndex + 1;
 
-constexpr std::uint64_t Field24(std::int32_t value) { return static_cast<std::uint64_t>(value) & 0xFFFFFFu; }
+constexpr std::uint64_t Halves(std::int32_t diff) {
+  const std::int32_t first = diff / 2;
+  return static_cast<std::uint16_t>(first) | (std::uint64_t{static_cast<std::uint16_t>(diff - first)} << 16);
+}
 
-constexpr std::array<PairEntry, (kMaxStepIndex + 1) * kPairRow> MakePairTable() {
-  std::array<PairEntry, (kMaxStepIndex + 1) * kPairRow> table{};
-  for (std::int32_t index = 0; index <= kMaxStepIndex; ++index) {
+struct PairTables {
+  std::array<std::uint64_t, kRows * kRow> diffs{};
+  std::array<std::uint16_t, kRows * kRow> next{};
+};
+
+constexpr PairTables MakePairTables() {
+  PairTables t;
+  for (std::int32_t index = 0; index < kRows; ++index) {
     for (unsigned byte = 0; byte < 256; ++byte) {
       const unsigned first = byte & 15;
       const unsigned second = byte >> 4;
       const std::int32_t middle = ClampIndex(index + kIndexTable[first]);
       const std::int32_t next = ClampIndex(middle + kIndexTable[second]);
-      table[index * kPairRow + byte] = Field24(SignedDifference(kStepTable[index], first)) |
-                                       (Field24(SignedDifference(kStepTable[middle], second)) << 24) |
-                                       (static_cast<std::uint64_t>(next * kPairRow) << 48);
+      t.diffs[index * kRow + byte] = Halves(SignedDifference(kStepTable[index], first)) |
+                                     (Halves(SignedDifference(kStepTable[middle], second)) << 32);
+      t.next[index * kRow + byte] = static_cast<std::uint16_t>(next * kRow);
     }
   }
-  return table;
+  return t;
 }
 
-// One code through one channel: the signed difference in the low 32 bits, the next step index times 16 (the
-// offset of its row) in the high 32 bits.
-using CodeEntry = std::uint64_t;
+// Two-channel bytes: one code through one channel. The signed difference in the low 32 bits, the offset of the
+// next row (next index times 16) in the high 32 bits.
 constexpr int kCodeRow = 16;
 
-constexpr std::array<CodeEntry, (kMaxStepIndex + 1) * kCodeRow> MakeCodeTable() {
-  std::array<CodeEntry, (kMaxStepIndex + 1) * kCodeRow> table{};
-  for (std::int32_t index = 0; index <= kMaxStepIndex; ++index) {
+constexpr std::array<std::uint64_t, kRows * kCodeRow> MakeCodeTable() {
+  std::array<std::uint64_t, kRows * kCodeRow> table{};
+  for (std::int32_t index = 0; index < kRows; ++index) {
     for (unsigned code = 0; code < 16; ++code) {
       const std::int32_t next = ClampIndex(index + kIndexTable[code]);
-      table[index * kCodeRow + code] = (static_cast<std::uint64_t>(SignedDifference(kStepTable[index], code)) &
-                                        0xFFFFFFFFu) |
-                                       (static_cast<std::uint64_t>(next * kCodeRow) << 32);
+      table[index * kCodeRow + code] =
+          (static_cast<std::uint64_t>(SignedDifference(kStepTable[index], code)) & 0xFFFFFFFFu) |
+          (static_cast<std::uint64_t>(next * kCodeRow) << 32);
     }
   }
   return table;
 }
 
-constexpr auto kPairTable = MakePairTable();
+constexpr PairTables kPair = MakePairTables();
 constexpr auto kCodeTable = MakeCodeTable();
 
 inline std::int32_t ClampSample(std::int32_t value) { return std::min(std::max(value, -32768), 32767); }
 
-inline std::int32_t Low24(std::uint64_t entry) { return static_cast<std::int32_t>(static_cast<std::int64_t>(entry << 40) >> 40); }
-inline std::int32_t Middle24(std::uint64_t entry) {
-  return static_cast<std::int32_t>(static_cast<std::int64_t>(entry << 16) >> 40);
+inline std::int32_t Half(std::uint64_t diffs, int which) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(diffs >> (16 * which)));
 }
 
-void DecodeOneChannel(AdpcmChannel& channel, const std::uint8_t* in, std::size_t n, std::int16_t* out) {
+void FinishChannel(AdpcmChannel& channel, std::int32_t predictor, std::int32_t stepIndex) {
+  channel.predictor = predictor;
+  channel.stepIndex = stepIndex;
+  channel.step = kStepTable[stepIndex];
+}
+
+void DecodeOneChannelPortable(AdpcmChannel& channel, const std::uint8_t* in, std::size_t n, std::int16_t* out) {
   std::int32_t predictor = channel.predictor;
-  std::uint32_t row = static_cast<std::uint32_t>(channel.stepIndex * kPairRow);
+  std::uint32_t row = static_cast<std::uint32_t>(channel.stepIndex * kRow);
   for (std::size_t i = 0; i < n; ++i) {
-    const PairEntry entry = kPairTable[row + in[i]];
-    row = static_cast<std::uint32_t>(entry >> 48);
-    predictor = ClampSample(predictor + Low24(entry));
+    const std::uint64_t diffs = kPair.diffs[row + in[i]];
+    row = kPair.next[row + in[i]];
+    predictor = ClampSample(predictor + Half(diffs, 0) + Half(diffs, 1));
     out[2 * i] = static_cast<std::int16_t>(predictor);
-    predictor = ClampSample(predictor + Middle24(entry));
+    predictor = ClampSample(predictor + Half(diffs, 2) + Half(diffs, 3));
     out[2 * i + 1] = static_cast<std::int16_t>(predictor);
   }
-  channel.predictor = predictor;
-  channel.stepIndex = static_cast<std::int32_t>(row / kPairRow);
-  channel.step = kStepTable[channel.stepIndex];
+  FinishChannel(channel, predictor, static_cast<std::int32_t>(row / kRow));
 }
 
+#if TARNWELL_ADPCM_SSE2
+// The predictor lives in the low 16-bit lane of a vector register, where a saturating addition clamps in one
+// instruction; the four halves of a byte's row entry are added one after another.
+void DecodeOneChannelSse2(AdpcmChannel& channel, const std::uint8_t* in, std::size_t n, std::int16_t* out) {
+  __m128i predictor = _mm_cvtsi32_si128(channel.predictor & 0xFFFF);
+  std::uint32_t row = static_cast<std::uint32_t>(channel.stepIndex * kRow);
+  for (std::size_t i = 0; i < n; ++i) {
+    const __m128i diffs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPair.diffs[row + in[i]]));
+    row = kPair.next[row + in[i]];
+    predictor = _mm_adds_epi16(predictor, diffs);
+    predictor = _mm_adds_epi16(predictor, _mm_srli_epi64(diffs, 16));
+    out[2 * i] = static_cast<std::int16_t>(_mm_extract_epi16(predictor, 0));
+    predictor = _mm_adds_epi16(predictor, _mm_srli_epi64(diffs, 32));
+    predictor = _mm_adds_epi16(predictor, _mm_srli_epi64(diffs, 48));
+    out[2 * i + 1] = static_cast<std::int16_t>(_mm_extract_epi16(predictor, 0));
+  }
+  FinishChannel(channel, static_cast<std::int16_t>(_mm_extract_epi16(predictor, 0)),
+                static_cast<std::int32_t>(row / kRow));
+}
+#endif
+
+// The two channels are independent chains; each byte takes one row entry of each.
 void DecodeTwoChannels(AdpcmChannel& first, AdpcmChannel& second, const std::uint8_t* in, std::size_t n,
                        std::int16_t* out) {
   std::int32_t predictor1 = first.predictor;
@@ -91,8 +131,8 @@ void DecodeTwoChannels(AdpcmChannel& first, AdpcmChannel& second, const std::uin
   std::uint32_t row1 = static_cast<std::uint32_t>(first.stepIndex * kCodeRow);
   std::uint32_t row2 = static_cast<std::uint32_t>(second.stepIndex * kCodeRow);
   for (std::size_t i = 0; i < n; ++i) {
-    const CodeEntry entry1 = kCodeTable[row1 + (in[i] >> 4)];
-    const CodeEntry entry2 = kCodeTable[row2 + (in[i] & 15)];
+    const std::uint64_t entry1 = kCodeTable[row1 + (in[i] >> 4)];
+    const std::uint64_t entry2 = kCodeTable[row2 + (in[i] & 15)];
     row1 = static_cast<std::uint32_t>(entry1 >> 32);
     row2 = static_cast<std::uint32_t>(entry2 >> 32);
     predictor1 = ClampSample(predictor1 + static_cast<std::int32_t>(static_cast<std::uint32_t>(entry1)));
@@ -100,23 +140,37 @@ void DecodeTwoChannels(AdpcmChannel& first, AdpcmChannel& second, const std::uin
     out[2 * i] = static_cast<std::int16_t>(predictor1);
     out[2 * i + 1] = static_cast<std::int16_t>(predictor2);
   }
-  first.predictor = predictor1;
-  first.stepIndex = static_cast<std::int32_t>(row1 / kCodeRow);
-  first.step = kStepTable[first.stepIndex];
-  second.predictor = predictor2;
-  second.stepIndex = static_cast<std::int32_t>(row2 / kCodeRow);
-  second.step = kStepTable[second.stepIndex];
+  FinishChannel(first, predictor1, static_cast<std::int32_t>(row1 / kCodeRow));
+  FinishChannel(second, predictor2, static_cast<std::int32_t>(row2 / kCodeRow));
+}
+
+std::size_t DecodableBytes(std::span<const std::uint8_t> bytes, std::span<std::int16_t> out) {
+  return std::min(bytes.size(), out.size() / 2);
 }
 
 }  // namespace
 
 void DecodeChunk(AdpcmState& state, std::span<const std::uint8_t> bytes, std::uint8_t channels,
                  std::span<std::int16_t> out) {
-  const std::size_t n = std::min(bytes.size(), out.size() / 2);
+#if TARNWELL_ADPCM_SSE2
+  const std::size_t n = DecodableBytes(bytes, out);
   if (channels == 2) {
     DecodeTwoChannels(state.channel[0], state.channel[1], bytes.data(), n, out.data());
   } else {
-    DecodeOneChannel(state.channel[0], bytes.data(), n, out.data());
+    DecodeOneChannelSse2(state.channel[0], bytes.data(), n, out.data());
+  }
+#else
+  DecodeChunkPortable(state, bytes, channels, out);
+#endif
+}
+
+void DecodeChunkPortable(AdpcmState& state, std::span<const std::uint8_t> bytes, std::uint8_t channels,
+                         std::span<std::int16_t> out) {
+  const std::size_t n = DecodableBytes(bytes, out);
+  if (channels == 2) {
+    DecodeTwoChannels(state.channel[0], state.channel[1], bytes.data(), n, out.data());
+  } else {
+    DecodeOneChannelPortable(state.channel[0], bytes.data(), n, out.data());
   }
 }
 

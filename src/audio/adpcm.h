@@ -47,4 +47,9 @@ struct AdpcmState {
 void DecodeChunk(AdpcmState& state, std::span<const std::uint8_t> bytes, std::uint8_t channels,
                  std::span<std::int16_t> out);
 
+// The same decoding without processor-specific instructions. DecodeChunk uses it where it has no faster path;
+// tests hold both to the same results.
+void DecodeChunkPortable(AdpcmState& state, std::span<const std::uint8_t> bytes, std::uint8_t channels,
+                         std::span<std::int16_t> out);
+
 }  // namespace tarnwell

@@ -133,29 +133,32 @@ TEST(Adpcm, OnlyTwoChannelsChangesTheLayout) {
   EXPECT_NE(DecodeFresh(bytes, 2), mono);
 }
 
-// The table-driven decoder against the literal one, on random data of every byte value, both layouts, split
+// Both table-driven decoders against the literal one, on random data of every byte value, both layouts, split
 // into random chunk sizes with the state carried across.
 TEST(Adpcm, MatchesTheLiteralDecoderOnRandomData) {
+  using Decoder = void (*)(AdpcmState&, std::span<const std::uint8_t>, std::uint8_t, std::span<std::int16_t>);
   std::mt19937 random(12345);
-  for (const std::uint8_t channels : {std::uint8_t{1}, std::uint8_t{2}}) {
-    for (int round = 0; round < 20; ++round) {
-      std::vector<std::uint8_t> bytes(1 + random() % 5000);
-      // Some rounds are biased toward large codes so that the clamps are hit often.
-      const bool loud = round % 2 == 1;
-      for (auto& b : bytes) b = static_cast<std::uint8_t>(loud ? (random() | 0x66) : random());
-      AdpcmState reference;
-      const std::vector<std::int16_t> expected = ReferenceDecode(reference, bytes, channels);
-      AdpcmState state;
-      std::vector<std::int16_t> got;
-      for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t n = std::min<std::size_t>(bytes.size() - at, random() % 700);
-        const std::vector<std::uint8_t> piece(bytes.begin() + at, bytes.begin() + at + n);
-        const std::vector<std::int16_t> out = Decode(state, piece, channels);
-        got.insert(got.end(), out.begin(), out.end());
-        at += n;
+  for (const Decoder decoder : {&DecodeChunk, &DecodeChunkPortable}) {
+    for (const std::uint8_t channels : {std::uint8_t{1}, std::uint8_t{2}}) {
+      for (int round = 0; round < 20; ++round) {
+        std::vector<std::uint8_t> bytes(1 + random() % 5000);
+        // Some rounds are biased toward large codes so that the clamps are hit often.
+        const bool loud = round % 2 == 1;
+        for (auto& b : bytes) b = static_cast<std::uint8_t>(loud ? (random() | 0x66) : random());
+        AdpcmState reference;
+        const std::vector<std::int16_t> expected = ReferenceDecode(reference, bytes, channels);
+        AdpcmState state;
+        std::vector<std::int16_t> got;
+        for (std::size_t at = 0; at < bytes.size();) {
+          const std::size_t n = std::min<std::size_t>(bytes.size() - at, random() % 700);
+          std::vector<std::int16_t> out(2 * n);
+          decoder(state, std::span(bytes).subspan(at, n), channels, out);
+          got.insert(got.end(), out.begin(), out.end());
+          at += n;
+        }
+        ASSERT_EQ(got, expected) << "channels " << +channels << " round " << round;
+        ExpectSameState(state, reference);
       }
-      ASSERT_EQ(got, expected) << "channels " << +channels << " round " << round;
-      ExpectSameState(state, reference);
     }
   }
 }
