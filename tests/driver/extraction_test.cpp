@@ -3,6 +3,7 @@
 
 #include "archive_builder/bank_tables.h"
 #include "archive_builder/container.h"
+#include "archive_builder/sample_archive.h"
 #include "platform/bytes.h"
 #include "support/scratch.h"
 #include "support/three_pass_archive.h"
@@ -13,6 +14,14 @@ namespace {
 const std::string kBanner = "Quillmere AWD->WAV converter v1.0.0\n\n";
 
 std::string Announced(const std::string& name) { return "Processing " + name + " (uncompressed AudioWAD file)\n\n"; }
+
+std::vector<std::int16_t> FileSamples(const std::vector<std::uint8_t>& file) {
+  std::vector<std::int16_t> samples;
+  for (std::size_t at = 46; at + 1 < file.size(); at += 2) {
+    samples.push_back(static_cast<std::int16_t>(LoadLE16(&file[at])));
+  }
+  return samples;
+}
 
 TEST(Extraction, AllThreePassesGiveBackTheEncodersReconstruction) {
   test::ScratchDir scratch;
@@ -26,12 +35,28 @@ TEST(Extraction, AllThreePassesGiveBackTheEncodersReconstruction) {
     ASSERT_EQ(file.size(), 46 + 2 * expected.samples.size()) << expected.path;
     EXPECT_EQ(LoadLE32(&file[24]), expected.sampleRate) << expected.path;
     EXPECT_EQ(LoadLE16(&file[22]), expected.channels) << expected.path;
-    std::vector<std::int16_t> samples(expected.samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-      samples[i] = static_cast<std::int16_t>(LoadLE16(&file[46 + 2 * i]));
-    }
-    EXPECT_EQ(samples, expected.samples) << expected.path;
+    EXPECT_EQ(FileSamples(file), expected.samples) << expected.path;
   }
+}
+
+// dataOffset decides only the order of a pass: with the offsets of two equally long samples exchanged, the
+// second sample is written first, from the first bytes of the region.
+TEST(Extraction, OffsetsOrderTheSamplesButDoNotLocateThem) {
+  using namespace builder;
+  test::ScratchDir scratch;
+  ArchivePlan plan;
+  std::vector<std::int16_t> first, second;
+  plan.samples.push_back(AdpcmSample(1, 1, Tone({440, 0, 0.5, 0.05, 8000}), &first));
+  plan.samples.push_back(AdpcmSample(2, 1, Tone({880, 0, 0.5, 0.05, 8000}), &second));
+  ArchiveLayout layout = LayOutArchive(plan);
+  std::swap(layout.sampleTable[0].dataOffset, layout.sampleTable[1].dataOffset);
+  test::WriteFile("swap.awd", PackArchive(layout));
+  const test::ProgramResult result = test::RunInProcess({"swap.awd"});
+  EXPECT_EQ(result.output, kBanner + Announced("swap.awd") + "Unpacking swap_samples_srd/00000002.wav" +
+                               std::string(21, ' ') + "Ok\nUnpacking swap_samples_srd/00000001.wav" +
+                               std::string(21, ' ') + "Ok\n\n");
+  EXPECT_EQ(FileSamples(test::ReadFile("swap_samples_srd/00000002.wav")), first);
+  EXPECT_EQ(FileSamples(test::ReadFile("swap_samples_srd/00000001.wav")), second);
 }
 
 // The real program: a file where the first folder should be ends the run with the creation error after the

@@ -48,7 +48,7 @@ ThreePassArchive MakeThreePassArchive(const std::string& archiveName) {
   archive.files.back().samples.clear();
   add(0x32, 3, Tone({880, 0, 0.3, 0.1, 22050}), 22050, 1);
 
-  archive.bytes = BuildArchive(plan).bytes;
+  archive.bytes = BuildArchive(plan);
   for (const ExpectedWav& file : archive.files) {
     const std::string result = file.path.find("00000031") != std::string::npos ? "Unknown data format" : "Ok";
     archive.lines += "Unpacking " + file.path + std::string(50 - file.path.size(), ' ') + result + "\n";

@@ -141,7 +141,7 @@ int Build(const std::vector<std::string>& args) {
       plan.samples.push_back(std::move(sample));
     }
   }
-  WriteAll(words.positionals[0], BuildArchive(plan).bytes);
+  WriteAll(words.positionals[0], BuildArchive(plan));
   return 0;
 }
 
@@ -171,7 +171,7 @@ int Synth(const std::vector<std::string>& args) {
     plan.samples.push_back(
         AdpcmSample(static_cast<std::uint32_t>(i + 1), pass, RandomSound(random, frames, rate, channels)));
   }
-  WriteAll(words.positionals[0], BuildArchive(plan).bytes);
+  WriteAll(words.positionals[0], BuildArchive(plan));
   return 0;
 }
 

@@ -13,16 +13,15 @@ constexpr std::array<const char*, 3> kRegionExtensions = {".srd", ".std", ".scd"
 
 }  // namespace
 
-BuiltArchive BuildArchive(const ArchivePlan& plan) {
-  BuiltArchive built;
-  std::array<std::vector<std::uint8_t>, 3> regions;
-  regions[0].assign(kPass1Lead, 0);
-  std::array<bool, 3> used{};
+ArchiveLayout LayOutArchive(const ArchivePlan& plan) {
+  ArchiveLayout layout;
+  layout.baseName = plan.baseName;
+  layout.regions[0].assign(kPass1Lead, 0);
   for (const PlannedSample& sample : plan.samples) {
     SampleEntrySpec entry = sample.entry;
     if (sample.pass >= 1 && sample.pass <= 3) {
-      std::vector<std::uint8_t>& region = regions[sample.pass - 1];
-      used[sample.pass - 1] = true;
+      std::vector<std::uint8_t>& region = layout.regions[sample.pass - 1];
+      layout.present[sample.pass - 1] = true;
       const auto offset = static_cast<std::uint32_t>(region.size());
       const auto size = static_cast<std::uint32_t>(sample.data.size());
       region.insert(region.end(), sample.data.begin(), sample.data.end());
@@ -31,21 +30,27 @@ BuiltArchive BuildArchive(const ArchivePlan& plan) {
         entry.dataSize = size;
       } else {
         if (entry.streamed == 0) entry.streamed = 1;
-        built.streamTable.push_back({entry.id, offset, size, sample.pass == 3});
+        layout.streamTable.push_back({entry.id, offset, size, sample.pass == 3});
       }
     }
-    built.sampleTable.push_back(entry);
+    layout.sampleTable.push_back(entry);
   }
-
-  std::vector<ContainerEntry> entries;
-  entries.push_back({plan.baseName + ".aob", BuildSampleTable(built.sampleTable)});
-  if (!built.streamTable.empty()) entries.push_back({plan.baseName + ".sti", BuildStreamTable(built.streamTable)});
-  for (std::size_t pass = 0; pass < 3; ++pass) {
-    if (used[pass]) entries.push_back({plan.baseName + kRegionExtensions[pass], std::move(regions[pass])});
-  }
-  built.bytes = BuildContainer(entries);
-  return built;
+  return layout;
 }
+
+std::vector<std::uint8_t> PackArchive(const ArchiveLayout& layout) {
+  std::vector<ContainerEntry> entries;
+  entries.push_back({layout.baseName + ".aob", BuildSampleTable(layout.sampleTable)});
+  if (!layout.streamTable.empty()) {
+    entries.push_back({layout.baseName + ".sti", BuildStreamTable(layout.streamTable)});
+  }
+  for (std::size_t pass = 0; pass < 3; ++pass) {
+    if (layout.present[pass]) entries.push_back({layout.baseName + kRegionExtensions[pass], layout.regions[pass]});
+  }
+  return BuildContainer(entries);
+}
+
+std::vector<std::uint8_t> BuildArchive(const ArchivePlan& plan) { return PackArchive(LayOutArchive(plan)); }
 
 PlannedSample AdpcmSample(std::uint32_t id, int pass, const Pcm& pcm, std::vector<std::int16_t>* decoded) {
   EncodedAudio encoded = EncodeAdpcm(pcm.samples, pcm.channels);

@@ -8,6 +8,7 @@
 // Tests that need other layouts build the tables and container themselves (bank_tables.h, container.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,13 +32,21 @@ struct ArchivePlan {
   std::vector<PlannedSample> samples;
 };
 
-struct BuiltArchive {
-  std::vector<std::uint8_t> bytes;
-  std::vector<SampleEntrySpec> sampleTable;  // as written
-  std::vector<StreamEntrySpec> streamTable;
+// The parts of an archive before they are packed: tests may change any of them (reorder the stream entries,
+// change offsets, sizes, tags or bit 31, add or drop region bytes) and pack the result.
+struct ArchiveLayout {
+  std::string baseName = "bank";
+  std::vector<SampleEntrySpec> sampleTable;
+  std::vector<StreamEntrySpec> streamTable;  // the ".sti" entry is packed when this is not empty
+  // The data of ".srd" (with its 8 lead bytes), ".std" and ".scd"; a region is packed when marked present.
+  std::array<std::vector<std::uint8_t>, 3> regions;
+  std::array<bool, 3> present{};
 };
 
-BuiltArchive BuildArchive(const ArchivePlan& plan);
+ArchiveLayout LayOutArchive(const ArchivePlan& plan);
+std::vector<std::uint8_t> PackArchive(const ArchiveLayout& layout);
+// PackArchive(LayOutArchive(plan)).
+std::vector<std::uint8_t> BuildArchive(const ArchivePlan& plan);
 
 // A sample of pass with id holding pcm coded as IMA ADPCM, its entry's rate and channels taken from pcm. What
 // the decoder will make of it goes to decoded when given.
