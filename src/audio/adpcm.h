@@ -42,8 +42,9 @@ struct AdpcmState {
   std::array<AdpcmChannel, 2> channel{};
 };
 
-// Decodes bytes into exactly 2 * bytes.size() samples at the start of out and carries state on, so that a sample's data may be decoded in chunks of any size. Only channels == 2 selects
-// the two-channel layout. out must have room for the samples: bytes beyond its room are not decoded.
+// Decodes bytes into exactly 2 * bytes.size() samples at the start of out and carries state on, so that a
+// sample's data may be decoded in chunks of any size. Only channels == 2 selects the two-channel layout. out
+// must have room for the samples: bytes beyond its room are not decoded.
 void DecodeChunk(AdpcmState& state, std::span<const std::uint8_t> bytes, std::uint8_t channels,
                  std::span<std::int16_t> out);
 

@@ -17,7 +17,9 @@ constexpr std::uint16_t kFormatPcm = 1;
 
 void StoreTag(std::uint8_t* p, const char (&tag)[5]) { std::memcpy(p, tag, 4); }
 
-std::uint32_t Capped32(std::uint64_t value) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 0xFFFFFFFFu)); }
+std::uint32_t Capped32(std::uint64_t value) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 0xFFFFFFFFu));
+}
 
 // The samples go out little-endian whatever the host's order.
 void ToLittleEndian(std::int16_t* samples, std::size_t count) {

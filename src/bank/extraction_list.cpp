@@ -36,7 +36,9 @@ class Fenwick {
     for (std::size_t i = 1; i < tree_.size(); ++i) tree_[i] = static_cast<std::uint32_t>(i & (~i + 1));
   }
   void Add(std::size_t position, std::int32_t delta) {
-    for (std::size_t i = position + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += static_cast<std::uint32_t>(delta);
+    for (std::size_t i = position + 1; i < tree_.size(); i += i & (~i + 1)) {
+      tree_[i] += static_cast<std::uint32_t>(delta);
+    }
   }
   // Sum over positions 0..position-1.
   std::uint32_t Before(std::size_t position) const {

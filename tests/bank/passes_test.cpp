@@ -34,13 +34,13 @@ struct PassResult {
   std::int64_t archiveLeftAt = 0;
 };
 
-PassResult RunOnePass(int pass, const BankState& bank, const PassRegions& regions, const std::vector<std::uint8_t>& archiveBytes,
-               const std::string& name = "snd.awd") {
+PassResult RunOnePass(int pass, const BankState& bank, const PassRegions& regions,
+                      const std::vector<std::uint8_t>& archiveBytes) {
   TMemoryStream archive(archiveBytes);
   ExtractionRun run;
   PassResult result;
   TConsole console(&result.console);
-  RunPass(pass, bank, regions, name, archive, run, console);
+  RunPass(pass, bank, regions, "snd.awd", archive, run, console);
   result.archiveLeftAt = archive.Position();
   return result;
 }
@@ -179,7 +179,9 @@ TEST(Passes, OutputFolderNames) {
       {"nodot", msgFolderPass1, "nodot_samples_srd/"},
       {"back\\slash.awd", msgFolderPass1, "back\\slash_samples_srd/"},
   };
-  for (const auto& c : cases) EXPECT_EQ(OutputFolderFor(c.archive, tarnwell::Message(c.folderText)), c.folder) << c.archive;
+  for (const auto& c : cases) {
+    EXPECT_EQ(OutputFolderFor(c.archive, tarnwell::Message(c.folderText)), c.folder) << c.archive;
+  }
 }
 
 TEST(Passes, ForceFoldersMakesParentsAndReportsNothing) {

@@ -57,7 +57,8 @@ Pcm NoiseBursts(double seconds, std::uint32_t sampleRate, std::uint64_t randomSt
   const std::size_t count = Frames(seconds, sampleRate);
   pcm.samples.reserve(count);
   while (pcm.samples.size() < count) {
-    const std::size_t burst = std::min<std::size_t>(count - pcm.samples.size(), sampleRate / 20 + random.Below(sampleRate / 4));
+    const std::size_t burst =
+        std::min<std::size_t>(count - pcm.samples.size(), 1 + sampleRate / 20 + random.Below(sampleRate / 4));
     const double level = 0.1 + 0.5 * random.Unit();
     const double smoothing = 0.05 + 0.9 * random.Unit();
     double value = 0;

@@ -20,8 +20,8 @@ class Random {
  public:
   explicit Random(std::uint64_t state) : state_(state) {}
   std::uint64_t Next();
-  // A value in 0..bound-1 (bound > 0).
-  std::uint32_t Below(std::uint32_t bound) { return static_cast<std::uint32_t>(Next() % bound); }
+  // A value in 0..bound-1; 0 when bound is 0.
+  std::uint32_t Below(std::uint32_t bound) { return bound == 0 ? 0 : static_cast<std::uint32_t>(Next() % bound); }
   // A value in [0, 1).
   double Unit() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
 
