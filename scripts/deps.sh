@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ zlib1g-dev)
 for purpose in "$@"; do
   case "$purpose" in
     build) ;;
-    test) packages+=(libgtest-dev libgmock-dev) ;;
+    test) packages+=(libgtest-dev libgmock-dev sox) ;;  # sox: an independent reader of the WAV files written
     *) echo "deps.sh: unknown purpose $purpose" >&2; exit 2 ;;
   esac
 done

@@ -62,9 +62,9 @@ std::uint32_t FindEntry(const Directory& directory, std::string_view extension) 
   return 0;
 }
 
-void PositionArchiveStream(TStream& archive, std::uint32_t offset) {
+void PositionArchiveStream(TStream& archive, std::uint64_t offset) {
   archive.Seek(0, soFromBeginning);
-  archive.Seek(offset, soFromBeginning);
+  archive.Seek(static_cast<std::int64_t>(offset), soFromBeginning);
 }
 
 std::vector<std::uint8_t> ReadEntryWhole(TStream& archive, const Directory& directory, std::uint32_t number) {

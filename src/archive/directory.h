@@ -54,7 +54,7 @@ std::string EntryExtension(std::string_view name);
 
 // Positions the archive stream at offset: a rewind followed by a seek from the beginning, the only positioned
 // access that the decompressing stream allows.
-void PositionArchiveStream(TStream& archive, std::uint32_t offset);
+void PositionArchiveStream(TStream& archive, std::uint64_t offset);
 
 // Reads entry number whole: rewinds, seeks to its offset and reads its size bytes. The data is read in bounded
 // pieces and the result holds only what the stream delivered, which is shorter than the entry's size when the

@@ -8,6 +8,8 @@
 #include "archive/compressed_archive.h"
 #include "archive/directory.h"
 #include "archive/identify.h"
+#include "bank/bank_tables.h"
+#include "bank/passes.h"
 #include "messages/message_table.h"
 #include "platform/errors.h"
 #include "platform/file_search.h"
@@ -58,12 +60,13 @@ struct ArchiveState {
   std::unique_ptr<TWrapper> wrapper;
   std::unique_ptr<TStream> archiveStream;
   Directory directory;
-  std::array<RegionLocation, 3> regions{};
+  BankState bank;
+  PassRegions regions{};
 };
 
 // Steps from the announcement to the release of one archive that was identified as kind.
 void ProcessArchive(const TSearchRec& match, ArchiveKind kind, std::unique_ptr<TFileStream> file,
-                    TConsole& console) {
+                    ExtractionRun& run, TConsole& console) {
   console.Print(Message(msgProcessing), match.Name);
   console.PrintLn(Message(kind == ArchiveKind::kPlain ? msgUncompressed : msgCompressed));
   console.PrintLn();
@@ -83,16 +86,20 @@ void ProcessArchive(const TSearchRec& match, ArchiveKind kind, std::unique_ptr<T
   state.directory = ReadDirectory(archive, match.Name);
 
   if (const std::uint32_t number = FindEntry(state.directory, Message(msgExtSampleTable))) {
-    const std::vector<std::uint8_t> table = ReadEntryWhole(archive, state.directory, number);
+    ParseSampleTable(ReadEntryWhole(archive, state.directory, number), state.bank);
   }
   if (const std::uint32_t number = FindEntry(state.directory, Message(msgExtStreamTable))) {
-    const std::vector<std::uint8_t> table = ReadEntryWhole(archive, state.directory, number);
+    ParseStreamTable(ReadEntryWhole(archive, state.directory, number), state.bank);
   }
   const int regionMessages[3] = {msgExtPass1Data, msgExtPass2Data, msgExtPass3Data};
   for (int i = 0; i < 3; ++i) {
     state.regions[i] = EntryRegion(state.directory, FindEntry(state.directory, Message(regionMessages[i])));
   }
+  for (int pass = 1; pass <= 3; ++pass) {
+    RunPass(pass, state.bank, state.regions, match.Name, archive, run, console);
+  }
 
+  state.bank = BankState();
   state.directory = Directory();
   // The decompressing stream does not touch its source when it goes, so the window may go first.
   state.wrapper.reset();
@@ -102,7 +109,7 @@ void ProcessArchive(const TSearchRec& match, ArchiveKind kind, std::unique_ptr<T
 
 }  // namespace
 
-void ProcessMatch(const TSearchRec& match, TConsole& console) {
+void ProcessMatch(const TSearchRec& match, ExtractionRun& run, TConsole& console) {
   std::unique_ptr<TFileStream> file;
   try {
     file = std::make_unique<TFileStream>(match.Path, fmOpenRead | fmShareDenyNone);
@@ -114,7 +121,7 @@ void ProcessMatch(const TSearchRec& match, TConsole& console) {
   file->Read(head.data(), head.size());
   const ArchiveKind kind = IdentifyArchive(head);
   if (kind == ArchiveKind::kNone) return;
-  ProcessArchive(match, kind, std::move(file), console);
+  ProcessArchive(match, kind, std::move(file), run, console);
 }
 
 namespace {
@@ -133,11 +140,12 @@ int MainSequence(const std::vector<std::string>& args, TConsole& console) {
     console.PrintLn(Message(msgUsage));
     return 0;
   }
+  ExtractionRun run;
   for (const std::string& pattern : line.patterns) {
     TSearchRec match;
     if (FindFirst(pattern, kSearchAttributes, match) == 0) {
       do {
-        ProcessMatch(match, console);
+        ProcessMatch(match, run, console);
       } while (FindNext(match) == 0);
     }
     FindClose(match);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bank/passes.h"
 #include "platform/console.h"
 #include "platform/file_search.h"
 
@@ -18,7 +19,8 @@ int RunDriver(const std::vector<std::string>& args, TConsole& console);
 
 // Opens, identifies and processes one match of the search; the file is opened where the search found it (its
 // Path). A match that cannot be opened is reported and skipped; a file that is no archive is skipped without a
-// word. Errors of an archive's content escape to the caller.
-void ProcessMatch(const TSearchRec& match, TConsole& console);
+// word. Errors of an archive's content escape to the caller. run holds what the extraction keeps for the whole
+// run.
+void ProcessMatch(const TSearchRec& match, ExtractionRun& run, TConsole& console);
 
 }  // namespace tarnwell

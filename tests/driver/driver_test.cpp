@@ -69,7 +69,8 @@ TEST(Driver, UnopenableMatchIsReportedAndSkipped) {
   gone.Path = "sub/gone.awd";
   std::string output;
   TConsole console(&output);
-  ProcessMatch(gone, console);
+  ExtractionRun run;
+  ProcessMatch(gone, run, console);
   EXPECT_EQ(output, "Unable to open file gone.awd\n");
 }
 

@@ -51,9 +51,7 @@ bool FileExists(const std::string& path) { return std::filesystem::exists(path);
 
 void MakeFolder(const std::string& path) { std::filesystem::create_directories(path); }
 
-namespace {
-
-std::string Quote(const std::string& arg) {
+std::string ShellQuote(const std::string& arg) {
   std::string quoted = "'";
   for (char c : arg) {
     if (c == '\'') {
@@ -65,11 +63,7 @@ std::string Quote(const std::string& arg) {
   return quoted + "'";
 }
 
-}  // namespace
-
-ProgramResult RunProgram(const std::vector<std::string>& args) {
-  std::string command = Quote(TARNWELL_BINARY);
-  for (const std::string& arg : args) command.append(" ").append(Quote(arg));
+ProgramResult RunCommand(const std::string& command) {
   ProgramResult result;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) throw std::runtime_error(std::string("cannot run ").append(command));
@@ -79,6 +73,12 @@ ProgramResult RunProgram(const std::vector<std::string>& args) {
   const int status = ::pclose(pipe);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+ProgramResult RunProgram(const std::vector<std::string>& args) {
+  std::string command = ShellQuote(TARNWELL_BINARY);
+  for (const std::string& arg : args) command.append(" ").append(ShellQuote(arg));
+  return RunCommand(command);
 }
 
 ProgramResult RunInProcess(const std::vector<std::string>& args) {

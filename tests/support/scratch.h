@@ -38,6 +38,12 @@ struct ProgramResult {
 // Runs the built tarnwell program in the working directory with args, standard output captured.
 ProgramResult RunProgram(const std::vector<std::string>& args);
 
+// Runs a shell command line in the working directory, standard output captured.
+ProgramResult RunCommand(const std::string& command);
+
+// Quotes text as one word for the shell.
+std::string ShellQuote(const std::string& text);
+
 // Runs the driver in-process with a captured console.
 ProgramResult RunInProcess(const std::vector<std::string>& args);
 

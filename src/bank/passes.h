@@ -1,0 +1,36 @@
+// The three extraction passes of an archive. Pass 1 writes the samples held in the region of ".srd", pass 2
+// the streamed samples of ".std", pass 3 those of ".scd", each into a folder of its own named after the
+// archive. A pass positions the archive stream once at its region and writes its samples in ascending
+// dataOffset order, each read where the previous one's data ended.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "archive/directory.h"
+#include "audio/wav_writer.h"
+#include "bank/sample_record.h"
+#include "platform/console.h"
+#include "platform/stream.h"
+
+namespace tarnwell {
+
+// What the passes keep for the whole run: the writer's buffers and the folder of the pass that ran last.
+struct ExtractionRun {
+  WavBuffers buffers;
+  std::string outputFolder;
+};
+
+// The regions of passes 1, 2 and 3: the RegionLocations of ".srd", ".std" and ".scd".
+using PassRegions = std::array<RegionLocation, 3>;
+
+// The first 8 bytes of the region of pass 1 are never read; that region must hold more than them.
+inline constexpr std::uint32_t kPass1Lead = 8;
+
+// Runs pass (1, 2 or 3) when its counter is not 0 and its region qualifies (pass 1: size above 8; passes 2
+// and 3: size not 0): makes run.outputFolder from archiveName, creates it, positions archive at the region's
+// start (pass 1: 8 bytes in) and writes every record that the pass takes. Changes no record.
+void RunPass(int pass, const BankState& bank, const PassRegions& regions, const std::string& archiveName,
+             TStream& archive, ExtractionRun& run, TConsole& console);
+
+}  // namespace tarnwell
