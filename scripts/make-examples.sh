@@ -25,20 +25,20 @@ wav low       tone   --freq 180 --seconds 1 --rate 11025
 wav chirp     sweep  --freq 300 --to 2400 --seconds 0.8 --rate 11025
 
 mkdir -p examples
-rm -f examples/*.awd
+rm -f examples/*.awd examples/*.awd.clz
 # sfx: four one-channel samples of pass 1.
 (cd "$work" && "$awdbuild" build sfx.awd --name sfx --id 0x1000 tone.wav sweep.wav noise.wav chord.wav)
-# music: a stereo stream in pass 2 and a chord stream in pass 3.
-(cd "$work" && "$awdbuild" build music.awd --name music --pass 2 --id 0x2000 stereo.wav --pass 3 --id 0x3000 pad.wav)
-# voice: entries with "EX" tags, one sample in each pass.
-(cd "$work" && "$awdbuild" build voice.awd --name voice --ex 12 --id 0x4000 low.wav --pass 2 chirp.wav \
+# music: a stereo stream in pass 2 and a chord stream in pass 3, compressed (zlib header 0x78 0xDA).
+(cd "$work" && "$awdbuild" build music.awd.clz --compress 9 --name music --pass 2 --id 0x2000 stereo.wav --pass 3 --id 0x3000 pad.wav)
+# voice: entries with "EX" tags, one sample in each pass, compressed (zlib header 0x78 0x9C).
+(cd "$work" && "$awdbuild" build voice.awd.clz --compress 6 --name voice --ex 12 --id 0x4000 low.wav --pass 2 chirp.wav \
   --pass 3 --ex 0 tone.wav)
-cp "$work"/sfx.awd "$work"/music.awd "$work"/voice.awd examples/
+cp "$work"/sfx.awd "$work"/music.awd.clz "$work"/voice.awd.clz examples/
 ls -l examples
 
 # Extract and compare every file with its source.
 mkdir "$work/out"
-(cd "$work/out" && "$tarnwell" ../sfx.awd ../music.awd ../voice.awd >/dev/null)
+(cd "$work/out" && "$tarnwell" ../sfx.awd ../music.awd.clz ../voice.awd.clz >/dev/null)
 echo "SNR of the extracted files against their sources (dB):"
 snr() { printf '  %-32s %s\n' "$2" "$("$awdbuild" snr "$work/$1.wav" "$work/out/$2")"; }
 snr tone   sfx_samples_srd/00001000.wav

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "archive_builder/bank_tables.h"
+#include "archive_builder/compress.h"
 #include "archive_builder/container.h"
 #include "archive_builder/sample_archive.h"
 #include "platform/bytes.h"
@@ -36,6 +37,32 @@ TEST(Extraction, AllThreePassesGiveBackTheEncodersReconstruction) {
     EXPECT_EQ(LoadLE32(&file[24]), expected.sampleRate) << expected.path;
     EXPECT_EQ(LoadLE16(&file[22]), expected.channels) << expected.path;
     EXPECT_EQ(FileSamples(file), expected.samples) << expected.path;
+  }
+}
+
+// The compressed forms of an archive, at both recognised levels, write the same files byte for byte and print the
+// same lines as the plain one, apart from the word in the announcement.
+TEST(Extraction, CompressedArchiveGivesTheSameFiles) {
+  const test::ThreePassArchive archive = test::MakeThreePassArchive("game.awd");
+  std::vector<std::vector<std::uint8_t>> plainFiles;
+  {
+    test::ScratchDir scratch;
+    test::WriteFile("game.awd", archive.bytes);
+    ASSERT_EQ(test::RunInProcess({"game.awd"}).output, kBanner + Announced("game.awd") + archive.lines + "\n");
+    for (const test::ExpectedWav& expected : archive.files) plainFiles.push_back(test::ReadFile(expected.path));
+  }
+  for (const int level : {9, 6}) {
+    test::ScratchDir scratch;
+    builder::CompressOptions options;
+    options.level = level;
+    test::WriteFile("game.awd", builder::CompressArchive(archive.bytes, options));
+    const test::ProgramResult result = test::RunInProcess({"game.awd"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output,
+              kBanner + "Processing game.awd (compressed AudioWAD file)\n\n" + archive.lines + "\n");
+    for (std::size_t i = 0; i < archive.files.size(); ++i) {
+      EXPECT_EQ(test::ReadFile(archive.files[i].path), plainFiles[i]) << level << " " << archive.files[i].path;
+    }
   }
 }
 

@@ -2,13 +2,16 @@
 //
 //   awdbuild empty OUT
 //       an archive with the five entries that tarnwell looks for, all of them empty
-//   awdbuild build OUT [--name BASE] [--pass N] [--id N] [--ex N | --no-ex] [--codec N] WAV...
+//   awdbuild build OUT [--compress L] [--name BASE] [--pass N] [--id N] [--ex N | --no-ex] [--codec N] WAV...
 //       an archive of 16-bit PCM WAV files (one or two channels) coded as IMA ADPCM, in plan order. The options
 //       before a file apply to it and to the files after it: --pass 1|2|3 the region that holds the data
 //       (.srd, .std, .scd; default 1), --id the file's id (default 1; later files count up from it), --ex N an
 //       "EX" tag with N bytes on its entry, --codec the codec stored (default 2). --name sets the entries'
 //       base name (default bank).
-//   awdbuild synth OUT [--coded-mb M] [--samples N] [--state S] [--rate R]
+//       --compress L writes the compressed form instead: a four-byte prefix and a zlib stream of the archive at
+//       level L (9 gives the header 0x78 0xDA, 6 gives 0x78 0x9C; other levels give headers that tarnwell does
+//       not take for an archive). It applies to synth as well.
+//   awdbuild synth OUT [--compress L] [--coded-mb M] [--samples N] [--state S] [--rate R]
 //       a large archive for benchmarks: about M MB (default 50) of coded synthetic audio in N samples (default
 //       3000), one and two channels, over all three passes, made from the fixed random state S (default 1)
 //   awdbuild wav OUT KIND [--seconds S] [--rate R] [--freq F] [--to F] [--state S]
@@ -25,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_builder/compress.h"
 #include "archive_builder/container.h"
 #include "archive_builder/sample_archive.h"
 #include "archive_builder/synth.h"
@@ -36,8 +40,9 @@ using namespace tarnwell::builder;
 
 constexpr const char* kUsage =
     "usage: awdbuild empty OUT\n"
-    "       awdbuild build OUT [--name BASE] [--pass N] [--id N] [--ex N | --no-ex] [--codec N] WAV...\n"
-    "       awdbuild synth OUT [--coded-mb M] [--samples N] [--state S] [--rate R]\n"
+    "       awdbuild build OUT [--compress L] [--name BASE] [--pass N] [--id N] [--ex N | --no-ex] [--codec N] "
+    "WAV...\n"
+    "       awdbuild synth OUT [--compress L] [--coded-mb M] [--samples N] [--state S] [--rate R]\n"
     "       awdbuild wav OUT KIND [--seconds S] [--rate R] [--freq F] [--to F] [--state S]\n"
     "       awdbuild snr ORIGINAL DECODED\n";
 
@@ -57,6 +62,17 @@ void WriteAll(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+// Writes the archive plain, or in its compressed form at level when one is given.
+void WriteArchive(const std::string& path, const std::vector<std::uint8_t>& plain, std::optional<int> level) {
+  if (!level) {
+    WriteAll(path, plain);
+    return;
+  }
+  CompressOptions options;
+  options.level = *level;
+  WriteAll(path, CompressArchive(plain, options));
 }
 
 Pcm ReadWav(const std::string& path) {
@@ -112,9 +128,12 @@ int Build(const std::vector<std::string>& args) {
   std::uint32_t id = 1;
   int ex = -1;  // the tag's length, or no tag
   std::uint8_t codec = 2;
+  std::optional<int> level;
   bool first = true;
   for (const auto& [key, value] : words.options) {
-    if (key == "--name") {
+    if (key == "--compress") {
+      level = static_cast<int>(Number(value, 9));
+    } else if (key == "--name") {
       plan.baseName = value;
     } else if (key == "--pass") {
       pass = static_cast<int>(Number(value, 3));
@@ -141,7 +160,7 @@ int Build(const std::vector<std::string>& args) {
       plan.samples.push_back(std::move(sample));
     }
   }
-  WriteAll(words.positionals[0], BuildArchive(plan));
+  WriteArchive(words.positionals[0], BuildArchive(plan), level);
   return 0;
 }
 
@@ -152,8 +171,10 @@ int Synth(const std::vector<std::string>& args) {
   std::uint64_t count = 3000;
   std::uint64_t state = 1;
   std::uint32_t rate = 22050;
+  std::optional<int> level;
   for (const auto& [key, value] : words.options) {
-    if (key == "--coded-mb") codedMb = Real(value);
+    if (key == "--compress") level = static_cast<int>(Number(value, 9));
+    else if (key == "--coded-mb") codedMb = Real(value);
     else if (key == "--samples") count = Number(value, 1000000);
     else if (key == "--state") state = Number(value, ~0ull);
     else if (key == "--rate") rate = static_cast<std::uint32_t>(Number(value, 192000));
@@ -171,7 +192,7 @@ int Synth(const std::vector<std::string>& args) {
     plan.samples.push_back(
         AdpcmSample(static_cast<std::uint32_t>(i + 1), pass, RandomSound(random, frames, rate, channels)));
   }
-  WriteAll(words.positionals[0], BuildArchive(plan));
+  WriteArchive(words.positionals[0], BuildArchive(plan), level);
   return 0;
 }
 
