@@ -67,8 +67,10 @@ std::string Quote(const std::string& arg) {
 
 }  // namespace
 
-ProgramResult RunProgram(const std::vector<std::string>& args) {
-  std::string command = Quote(TARNWELL_BINARY);
+ProgramResult RunProgram(const std::vector<std::string>& args) { return RunBinary(TARNWELL_BINARY, args); }
+
+ProgramResult RunBinary(const std::string& binary, const std::vector<std::string>& args) {
+  std::string command = Quote(binary);
   for (const std::string& arg : args) command.append(" ").append(Quote(arg));
   ProgramResult result;
   FILE* pipe = ::popen(command.c_str(), "r");

@@ -37,6 +37,8 @@ struct ProgramResult {
 
 // Runs the built tarnwell program in the working directory with args, standard output captured.
 ProgramResult RunProgram(const std::vector<std::string>& args);
+// Runs another built program the same way.
+ProgramResult RunBinary(const std::string& binary, const std::vector<std::string>& args);
 
 // Runs the driver in-process with a captured console.
 ProgramResult RunInProcess(const std::vector<std::string>& args);
