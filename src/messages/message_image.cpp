@@ -24,17 +24,11 @@ std::optional<MessageImage> UnpackMessageImage(std::span<const std::uint8_t> blo
   }
   image.size = imageSize;
 
-  // PackedReader serves the stream; ImageWriter counts every byte it receives and stores none past the image.
-  const std::span<const std::uint8_t> stream = block.subspan(kPackedBlockHeaderSize, packedCount);
-  std::size_t served = 0;
+  // The reader serves the stream; the writer (ImageWriter) counts every byte it receives and stores none past
+  // the image.
   std::uint64_t written = 0;
   const std::uint16_t result = DecodePacked(
-      [&](std::uint8_t* buffer, int size) {
-        const std::size_t n = std::min(static_cast<std::size_t>(size), stream.size() - served);
-        if (n > 0) std::memcpy(buffer, stream.data() + served, n);
-        served += n;
-        return static_cast<int>(n);
-      },
+      MemoryReader(block.subspan(kPackedBlockHeaderSize, packedCount)),
       [&](const std::uint8_t* buffer, int size) {
         if (written < imageSize) {
           const std::size_t room = imageSize - static_cast<std::size_t>(written);

@@ -4,21 +4,19 @@
 #include <array>
 #include <cstring>
 
+#include "messages/packed_format.h"
+
 namespace tarnwell {
 namespace {
+
+using namespace packed;
 
 // Output buffer: a 32,768-byte frame plus room for the longest match that starts just below the flush
 // threshold. The first frame's output starts at kFrameSize, above the 256 zero bytes of history.
 constexpr int kFrameSize = 0x8000;
 constexpr int kFlushThreshold = 0x8100;
 constexpr int kOutputSize = 0x8200;
-constexpr int kZeroHistory = 256;
-constexpr int kMaxBackOffset = 32767;
 
-constexpr int kPreSymbols = 19;
-constexpr int kMainSymbols = 272;
-constexpr int kLengthSymbols = 254;
-constexpr int kMaxCodeLength = 16;
 constexpr int kPrimaryBits = 8;
 constexpr int kPrimarySize = 1 << kPrimaryBits;
 
@@ -26,11 +24,6 @@ constexpr int kPrimarySize = 1 << kPrimaryBits;
 // kPairBase + the node-array position of the pair that continues it.
 constexpr std::uint16_t kLeafLimit = 0x4777;
 constexpr std::uint16_t kPairBase = 0xF800;
-
-constexpr int kFirstDistanceClass = 256;
-constexpr int kEndOfBlockClass = 15;
-constexpr std::uint32_t kEndOfBlockField = 0x3FFF;
-constexpr int kMinMatch = 3;
 
 // Look-ups that may each take one byte past the end of the input before the decoding fails.
 constexpr int kLookaheadAllowance = 2;
@@ -261,9 +254,9 @@ class Decoder {
         continue;
       }
       std::uint32_t run = 1;
-      if (item == 1 || item == 2) {
-        if (!ReadBits(item == 1 ? 4 : 9, run)) return false;
-        run += item == 1 ? 3 : 20;
+      if (item == kShortZeroRun || item == kLongZeroRun) {
+        if (!ReadBits(item == kShortZeroRun ? 4 : 9, run)) return false;
+        run += item == kShortZeroRun ? kShortRunBase : kLongRunBase;
       }
       // A run past the coded symbols belongs to no valid stream.
       if (run > static_cast<std::uint32_t>(count - i)) return false;
@@ -396,20 +389,24 @@ std::uint16_t DecodePacked(const ReadCallback& reader, const WriteCallback& writ
   return decoder.Run();
 }
 
-PackedDecoding DecodePackedBuffer(std::span<const std::uint8_t> packed) {
+ReadCallback MemoryReader(std::span<const std::uint8_t> bytes, int chunk) {
+  const auto most = static_cast<std::size_t>(std::clamp(chunk, 1, kPackedReadSize));
+  return [bytes, most, served = std::size_t{0}](std::uint8_t* buffer, int size) mutable {
+    const std::size_t n = std::min({most, static_cast<std::size_t>(std::max(size, 0)), bytes.size() - served});
+    if (n > 0) std::memcpy(buffer, bytes.data() + served, n);
+    served += n;
+    return static_cast<int>(n);
+  };
+}
+
+PackedDecoding DecodePackedBuffer(std::span<const std::uint8_t> packed, std::size_t stopAfter) {
   PackedDecoding decoding;
-  std::size_t served = 0;
   decoding.result = DecodePacked(
-      [&](std::uint8_t* buffer, int size) {
-        const std::size_t n = std::min(static_cast<std::size_t>(size), packed.size() - served);
-        if (n > 0) std::memcpy(buffer, packed.data() + served, n);
-        served += n;
-        return static_cast<int>(n);
-      },
+      MemoryReader(packed),
       [&](const std::uint8_t* buffer, int size) {
         decoding.output.insert(decoding.output.end(), buffer, buffer + size);
         decoding.pieces.push_back(size);
-        return 0;
+        return decoding.output.size() > stopAfter ? 1 : 0;
       });
   return decoding;
 }

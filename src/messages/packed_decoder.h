@@ -17,6 +17,7 @@
 //   bytes from D + 1 bytes back. Before the output the history holds 256 zero bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -51,6 +52,10 @@ using WriteCallback = std::function<int(const std::uint8_t* buffer, int size)>;
 // shared between calls, so calls are independent and a callback may even run a decoding of its own.
 std::uint16_t DecodePacked(const ReadCallback& reader, const WriteCallback& writer);
 
+// A reader over bytes in memory: each call serves the next of them, at most chunk (1 to kPackedReadSize) at a
+// time, and 0 once all are served. The bytes must outlive the reader.
+ReadCallback MemoryReader(std::span<const std::uint8_t> bytes, int chunk = kPackedReadSize);
+
 // The result of decoding a stream held in memory: what DecodePacked returned, the bytes that the writer
 // received and the size of every piece in the order of delivery.
 struct PackedDecoding {
@@ -59,7 +64,8 @@ struct PackedDecoding {
   std::vector<int> pieces;
 };
 
-// Decodes packed, served to the reader in chunks of up to kPackedReadSize bytes.
-PackedDecoding DecodePackedBuffer(std::span<const std::uint8_t> packed);
+// Decodes packed, served to the reader in chunks of up to kPackedReadSize bytes. The writer asks to stop once
+// it has received more than stopAfter bytes.
+PackedDecoding DecodePackedBuffer(std::span<const std::uint8_t> packed, std::size_t stopAfter = SIZE_MAX);
 
 }  // namespace tarnwell

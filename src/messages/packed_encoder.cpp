@@ -4,27 +4,18 @@
 #include <bit>
 
 #include "messages/code_lengths.h"
+#include "messages/packed_format.h"
 
 namespace tarnwell {
 namespace {
 
-constexpr int kZeroHistory = 256;
-constexpr int kMaxBackOffset = 32767;
-constexpr int kMinMatch = 3;
-constexpr int kMaxMatch = 256;
+using namespace packed;
+
 // A 3-byte match further back than this costs more than its three literals.
 constexpr int kFarShortMatch = 4096;
 
-constexpr int kPreSymbols = 19;
-constexpr int kMainSymbols = 272;
-constexpr int kLengthSymbols = 254;
-constexpr int kMaxCodeLength = 16;
 // Pre-tree lengths up to 6 fit their 3-bit field; 7 takes one more bit.
 constexpr int kMaxPreCodeLength = 7;
-
-constexpr int kFirstDistanceClass = 256;
-constexpr int kEndOfBlockSymbol = 271;
-constexpr std::uint32_t kEndOfBlockField = 0x3FFF;
 
 constexpr int kHashBits = 15;
 constexpr int kWindowMask = 0x7FFF;
@@ -113,13 +104,13 @@ void WriteTreeDescription(BitWriter& bits, const std::vector<std::uint8_t>& leng
     while (i + run < coded && lengths[i + run] == 0) ++run;
     i += run;
     while (run > 0) {
-      if (run >= 20) {
-        const int take = std::min(run, 531);
-        items.push_back({2, static_cast<std::uint32_t>(take - 20)});
+      if (run >= kLongRunBase) {
+        const int take = std::min(run, kMaxLongRun);
+        items.push_back({kLongZeroRun, static_cast<std::uint32_t>(take - kLongRunBase)});
         run -= take;
-      } else if (run >= 3) {
-        const int take = std::min(run, 18);
-        items.push_back({1, static_cast<std::uint32_t>(take - 3)});
+      } else if (run >= kShortRunBase) {
+        const int take = std::min(run, kMaxShortRun);
+        items.push_back({kShortZeroRun, static_cast<std::uint32_t>(take - kShortRunBase)});
         run -= take;
       } else {
         items.push_back({0, 0});
@@ -147,8 +138,8 @@ void WriteTreeDescription(BitWriter& bits, const std::vector<std::uint8_t>& leng
   bits.Put(static_cast<std::uint32_t>(n - coded), 9);
   for (const Item& item : items) {
     pre.Put(bits, item.symbol);
-    if (item.symbol == 1) bits.Put(item.field, 4);
-    if (item.symbol == 2) bits.Put(item.field, 9);
+    if (item.symbol == kShortZeroRun) bits.Put(item.field, 4);
+    if (item.symbol == kLongZeroRun) bits.Put(item.field, 9);
   }
 }
 

@@ -209,25 +209,9 @@ std::vector<int> FullLengthTree() {
   return lengths;
 }
 
-// Decodes packed; a writer that has received more than a few megabytes stops the decoding, so that a
-// decoder that runs away fails the test instead of hanging it.
-PackedDecoding Decode(const std::vector<std::uint8_t>& packed) {
-  PackedDecoding decoding;
-  std::size_t served = 0;
-  decoding.result = DecodePacked(
-      [&](std::uint8_t* buffer, int size) {
-        const std::size_t n = std::min(static_cast<std::size_t>(size), packed.size() - served);
-        std::copy_n(packed.begin() + static_cast<std::ptrdiff_t>(served), n, buffer);
-        served += n;
-        return static_cast<int>(n);
-      },
-      [&](const std::uint8_t* buffer, int size) {
-        decoding.output.insert(decoding.output.end(), buffer, buffer + size);
-        decoding.pieces.push_back(size);
-        return decoding.output.size() > (8u << 20) ? 1 : 0;
-      });
-  return decoding;
-}
+// Decodes packed; the writer stops the decoding after a few megabytes, so that a decoder that runs away fails
+// the test instead of hanging it.
+PackedDecoding Decode(const std::vector<std::uint8_t>& packed) { return DecodePackedBuffer(packed, 8u << 20); }
 
 std::vector<std::uint8_t> RandomBytes(std::size_t size, unsigned start) {
   std::mt19937 random(start);
@@ -454,15 +438,9 @@ TEST(PackedDecoder, OutputReachesTheWriterInPiecesOf32768) {
 
 TEST(PackedDecoder, WriterThatReturnsOneStopsTheDecoding) {
   const std::vector<std::uint8_t> packed = EncodePacked(RandomBytes(100000, 1));
-  std::size_t served = 0;
   std::vector<int> pieces;
   const std::uint16_t result = DecodePacked(
-      [&](std::uint8_t* buffer, int size) {
-        const std::size_t n = std::min(static_cast<std::size_t>(size), packed.size() - served);
-        std::copy_n(packed.begin() + static_cast<std::ptrdiff_t>(served), n, buffer);
-        served += n;
-        return static_cast<int>(n);
-      },
+      MemoryReader(packed),
       [&](const std::uint8_t*, int size) {
         pieces.push_back(size);
         return 1;
@@ -475,14 +453,8 @@ TEST(PackedDecoder, WriterThatReturnsOneStopsTheDecoding) {
   cut.Block(FullMainTree(), FullLengthTree());
   cut.Literal('z');
   const std::vector<std::uint8_t> bytes = cut.bits.bytes();
-  served = 0;
   const std::uint16_t stopped = DecodePacked(
-      [&](std::uint8_t* buffer, int size) {
-        const std::size_t n = std::min(static_cast<std::size_t>(size), bytes.size() - served);
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(served), n, buffer);
-        served += n;
-        return static_cast<int>(n);
-      },
+      MemoryReader(bytes),
       [](const std::uint8_t* buffer, int size) { return size == 1 && buffer[0] == 'z' ? 1 : 0; });
   EXPECT_EQ(stopped, kPackedOk);
   EXPECT_EQ(Decode(bytes).result, kPackedFailed);
@@ -497,7 +469,7 @@ TEST(PackedDecoder, HowTheReaderDeliversDoesNotMatter) {
   const std::vector<std::uint8_t> packed = EncodePacked(text, options);
   for (const int chunk : {1, 2, 3, 255, 8191, 8192}) {
     for (const int endValue : {0, -1}) {
-      std::size_t served = 0;
+      const ReadCallback serve = MemoryReader(packed, chunk);
       bool ended = false;
       int callsAfterEnd = 0;
       std::vector<std::uint8_t> output;
@@ -505,11 +477,9 @@ TEST(PackedDecoder, HowTheReaderDeliversDoesNotMatter) {
           [&](std::uint8_t* buffer, int size) {
             EXPECT_EQ(size, kPackedReadSize);
             if (ended) ++callsAfterEnd;
-            const std::size_t n = std::min({static_cast<std::size_t>(chunk), packed.size() - served});
-            std::copy_n(packed.begin() + static_cast<std::ptrdiff_t>(served), n, buffer);
-            served += n;
+            const int n = serve(buffer, size);
             ended = n == 0;
-            return n == 0 ? endValue : static_cast<int>(n);
+            return n == 0 ? endValue : n;
           },
           [&](const std::uint8_t* buffer, int size) {
             output.insert(output.end(), buffer, buffer + size);
