@@ -33,7 +33,6 @@ constexpr int kLookaheadAllowance = 2;
 // 1-bit), and an entry holds either the position of a further pair (positive) or a leaf as its negated symbol.
 template <int n>
 struct Tree {
-  static constexpr int kSymbols = n;
   static constexpr int kNodes = 1 + 2 * (n - 1);
   std::array<std::uint8_t, n> lengths{};
   std::array<std::uint16_t, kPrimarySize> primary{};
