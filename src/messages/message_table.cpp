@@ -1,39 +1,33 @@
 #include "messages/message_table.h"
 
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "messages/message_image.h"
+#include "messages/packed_message_block.h"
+
 namespace tarnwell {
 namespace {
 
-constexpr const char* kTexts[kMessageCount] = {
-    "Quillmere AWD->WAV converter v1.0.0",
-    "Usage : tarnwell <filename.awd|filename.awd.clz>",
-    "Processing ",
-    " (uncompressed AudioWAD file)",
-    " (compressed AudioWAD file)",
-    ".aob",
-    ".sti",
-    ".srd",
-    ".std",
-    ".scd",
-    "_samples_srd\\",
-    "_streams_std\\",
-    "_streams_scd\\",
-    "Unable to open file ",
-    "Ok",
-    "Unknown data format",
-    "Unpacking ",
-    ".wav",
-};
-
-const char* const* gTable = nullptr;
+// The MessageImage, from start-up to exit, and the table's entries into it.
+std::unique_ptr<std::uint8_t[]> gImage;
+std::array<const char*, kMessageCount> gTable{};
 
 }  // namespace
 
 bool LoadMessageTable() {
-  gTable = kTexts;
+  std::optional<MessageImage> image = UnpackMessageImage(PackedMessageBlock());
+  if (!image) return false;
+  gImage = std::move(image->bytes);
+  gTable = image->entries;
   return true;
 }
 
-void ReleaseMessageTable() { gTable = nullptr; }
+void ReleaseMessageTable() {
+  gTable = {};
+  gImage.reset();
+}
 
 const char* Message(int index) { return gTable[index]; }
 

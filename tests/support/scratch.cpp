@@ -75,8 +75,10 @@ ProgramResult RunCommand(const std::string& command) {
   return result;
 }
 
-ProgramResult RunProgram(const std::vector<std::string>& args) {
-  std::string command = ShellQuote(TARNWELL_BINARY);
+ProgramResult RunProgram(const std::vector<std::string>& args) { return RunBinary(TARNWELL_BINARY, args); }
+
+ProgramResult RunBinary(const std::string& binary, const std::vector<std::string>& args) {
+  std::string command = ShellQuote(binary);
   for (const std::string& arg : args) command.append(" ").append(ShellQuote(arg));
   return RunCommand(command);
 }

@@ -37,6 +37,8 @@ struct ProgramResult {
 
 // Runs the built tarnwell program in the working directory with args, standard output captured.
 ProgramResult RunProgram(const std::vector<std::string>& args);
+// Runs another built program the same way.
+ProgramResult RunBinary(const std::string& binary, const std::vector<std::string>& args);
 
 // Runs a shell command line in the working directory, standard output captured.
 ProgramResult RunCommand(const std::string& command);
