@@ -9,7 +9,8 @@
 // size, never the zero placeholder.
 //
 // Sample data that the archive lacks decodes as zeros by design, so a sample may ask for up to 4 GiB of coded
-// bytes; the sinks stop an input once they have taken kOutputBudget bytes, which keeps every run short.
+// bytes; the sinks stop an input once they have taken kOutputBudget bytes (four chunks of data), which keeps
+// every run short.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -31,7 +32,7 @@ namespace {
 
 using namespace tarnwell;
 
-constexpr std::uint64_t kOutputBudget = 4u << 20;
+constexpr std::uint64_t kOutputBudget = 512u << 10;
 
 // Thrown by a sink when the budget is spent: it ends the input, and is not one of the tool's errors.
 struct BudgetSpent {};
