@@ -11,6 +11,7 @@
 // Sample data that the archive lacks decodes as zeros by design, so a sample may ask for up to 4 GiB of coded
 // bytes; the sinks stop an input once they have taken kOutputBudget bytes (four chunks of data), which keeps
 // every run short.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 
 #include "archive/compressed_archive.h"
 #include "archive/identify.h"
+#include "audio/wav_writer.h"
 #include "driver/driver.h"
 #include "messages/message_table.h"
 #include "platform/bytes.h"
@@ -123,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < finished; ++i) {
     const SinkFile& f = files[i];
     if (f.size < kWavHeaderBytes) std::abort();
-    if (LoadLE32(&f.header[0]) != LoadLE32(reinterpret_cast<const std::uint8_t*>("RIFF"))) std::abort();
+    if (!std::equal(f.header.begin(), f.header.begin() + 4, "RIFF")) std::abort();
     if (LoadLE32(&f.header[4]) != f.size - 8 || LoadLE32(&f.header[42]) != f.size - kWavHeaderBytes) std::abort();
   }
   return 0;

@@ -11,9 +11,10 @@
 // - reads deliver at most what was asked and move the position by what they delivered; a read that comes back
 //   short marks the content's end, which no later read passes and a skip past which raises EReadError;
 // - refused seeks raise "Invalid stream operation" and leave the position where it was;
-// - every error is one of the tool's own.
+// - every error is one of the tool's own (any other escapes the target, which ends the fuzzer).
 // After damaged data has raised its error, the stream is judged again only from the next rewind on: the program
 // never reads on after an error, and a read there may come back empty instead of raising the error again.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,12 +47,12 @@ class ChunkedSource : public TMemoryStream {
 };
 
 // A broken promise: names the check, for the report of the input that broke it.
-#define Check(condition)                                                    \
-  do {                                                                      \
-    if (!(condition)) {                                                     \
+#define CHECK(condition)                                                          \
+  do {                                                                            \
+    if (!(condition)) {                                                           \
       std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition); \
-      std::abort();                                                         \
-    }                                                                       \
+      std::abort();                                                               \
+    }                                                                             \
   } while (false)
 
 // What the stream has shown: each content byte that some read delivered, and the end when a read came back short.
@@ -63,11 +64,11 @@ struct Model {
     const auto at = static_cast<std::size_t>(position);
     if (known.size() < at + bytes.size()) known.resize(at + bytes.size(), -1);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-      Check(known[at + i] < 0 || known[at + i] == bytes[i]);
+      CHECK(known[at + i] < 0 || known[at + i] == bytes[i]);
       known[at + i] = bytes[i];
     }
     const std::int64_t reached = position + static_cast<std::int64_t>(bytes.size());
-    if (end) Check(bytes.size() == asked ? reached <= *end : reached == *end);
+    if (end) CHECK(bytes.size() == asked ? reached <= *end : reached == *end);
     if (bytes.size() < asked) end = reached;
   }
 };
@@ -100,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<std::int64_t> skipTarget;
     const auto skip = [&](std::int64_t target, std::int64_t offset, std::uint16_t origin) {
       skipTarget = target;
-      Check(stream.Seek(offset, origin) == target);
-      Check(failed || !model.end || target <= *model.end);
+      CHECK(stream.Seek(offset, origin) == target);
+      CHECK(failed || !model.end || target <= *model.end);
       position = target;
     };
     try {
@@ -109,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 0:    // read
         case 1: {  // rewind, seek from the beginning, read: the archive stream's positioned access
           if (what == 1) {
-            Check(stream.Seek(0, soFromBeginning) == 0);
+            CHECK(stream.Seek(0, soFromBeginning) == 0);
             position = 0;
             failed = false;
             if (argument != 0) skip(argument, argument, soFromBeginning);
@@ -117,20 +118,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           const auto count = static_cast<std::size_t>(argument % 4096 + 1);
           buffer.assign(count, 0);
           const std::size_t got = stream.Read(buffer.data(), count);
-          Check(got <= count);
+          CHECK(got <= count);
           buffer.resize(got);
           if (!failed) model.Delivered(position, buffer, count);
           position += static_cast<std::int64_t>(got);
           break;
         }
         case 2:  // rewind
-          Check(stream.Seek(0, soFromBeginning) == 0);
+          CHECK(stream.Seek(0, soFromBeginning) == 0);
           position = 0;
           failed = false;
           break;
         case 3:  // from the beginning: 0 rewinds, forward skips, anything else is refused and moves nothing
           if (argument == 0) {
-            Check(stream.Seek(0, soFromBeginning) == 0);
+            CHECK(stream.Seek(0, soFromBeginning) == 0);
             position = 0;
             failed = false;
           } else if (argument > position) {
@@ -138,11 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           } else {
             try {
               stream.Seek(argument, soFromBeginning);
-              Check(false);
+              CHECK(false);
             } catch (const Exception& error) {
-              Check(IsInvalidOperation(error));
+              CHECK(IsInvalidOperation(error));
             }
-            Check(stream.Position() == position);
+            CHECK(stream.Position() == position);
           }
           break;
         case 4:  // skip from the current position
@@ -152,15 +153,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 6: {  // from the end: refused
           try {
             stream.Seek(what == 5 ? -argument - 1 : argument, what == 5 ? soFromCurrent : soFromEnd);
-            Check(false);
+            CHECK(false);
           } catch (const Exception& error) {
-            Check(IsInvalidOperation(error));
+            CHECK(IsInvalidOperation(error));
           }
-          Check(stream.Position() == position);
+          CHECK(stream.Position() == position);
           break;
         }
         default:
-          Check(stream.Position() == position);
+          CHECK(stream.Position() == position);
           break;
       }
     } catch (const Exception& error) {
@@ -168,8 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // error before, so neither may happen there.
       position = stream.Position();
       if (model.end && !failed) {
-        Check(skipTarget && *skipTarget > *model.end);
-        Check(error.Kind() == "EReadError" && position == *model.end);
+        CHECK(skipTarget && *skipTarget > *model.end);
+        CHECK(error.Kind() == "EReadError" && position == *model.end);
       }
       if (error.Kind() == "EDecompressionError") failed = true;
     }
