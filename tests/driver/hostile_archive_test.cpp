@@ -13,6 +13,7 @@
 #include "archive_builder/bank_tables.h"
 #include "archive_builder/compress.h"
 #include "archive_builder/container.h"
+#include "audio/wav_writer.h"
 #include "support/limited_run.h"
 #include "support/pattern.h"
 #include "support/scratch.h"
@@ -24,9 +25,7 @@ using builder::BuildContainer;
 using builder::BuildSampleTable;
 using builder::BuildStreamTable;
 using builder::CompressArchive;
-using builder::ContainerEntry;
 using builder::SampleEntrySpec;
-using builder::StreamEntrySpec;
 using Bytes = std::vector<std::uint8_t>;
 
 // More than the program itself needs, far less than any count or size of these archives would ask for.
@@ -63,15 +62,12 @@ Bytes Archive(const Bytes& table, const Bytes& region, std::optional<std::uint32
 Bytes Compressed(const Bytes& plain) { return CompressArchive(plain); }
 
 std::string Line(const std::string& folder, std::uint32_t id, const std::string& result = "Ok") {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string path = folder;
-  for (int shift = 28; shift >= 0; shift -= 4) path += kDigits[(id >> shift) & 15];
-  path += ".wav";
+  const std::string path = SampleWavPath(folder, id);
   return "Unpacking " + path + std::string(50 - path.size(), ' ') + result + "\n";
 }
 std::string Pass1(std::uint32_t id) { return Line("x_samples_srd/", id); }
 
-// Sample 1 with all of its 2000 bytes of data, as the last entry of the content.
+// Sample 1 of dataSize coded bytes over dataBytes of data, as the last entry of the content.
 Bytes OneLongSample(std::uint32_t dataSize = 2000, std::size_t dataBytes = 2000) {
   return Archive(BuildSampleTable({Sample(1, dataSize)}), Region(dataBytes));
 }
