@@ -16,7 +16,9 @@ printf 'a' > "$work/one"
 head -c 300 /dev/zero > "$work/zeros"
 printf 'abcabcabcabd%.0s' {1..40} > "$work/repeats"
 head -c 2000 /dev/urandom > "$work/random"
-cat "$here/../src/messages/"*.cpp | head -c 6000 > "$work/text"
+cat "$here/../src/messages/"*.cpp > "$work/sources.txt"  # not piped: head would cut cat off
+head -c 6000 "$work/sources.txt" > "$work/text"
+rm "$work/sources.txt"
 cat "$here/../tools/message_packer/message_texts.h" > "$work/messages"
 head -c 34000 /dev/urandom | tr -dc 'a-d' > "$work/letters" || true
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a purpose needs: "build" (the program), "test" (the test suite and its
-# checks), "bench" (the benchmarks), "fuzz" (the libFuzzer targets). Run as root it installs what is missing
-# with apt-get; otherwise it prints the command to run.
+# checks), "bench" (the benchmarks), "fuzz" (clang and its sanitizer and libFuzzer runtimes, for the fuzz
+# targets and the sanitized tests), "leaks" (Valgrind, for the leak check). Run as root it installs what is
+# missing with apt-get; otherwise it prints the command to run.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ zlib1g-dev)
@@ -11,6 +12,7 @@ for purpose in "$@"; do
     test) packages+=(libgtest-dev libgmock-dev sox) ;;  # sox: an independent reader of the WAV files written
     bench) packages+=(libbenchmark-dev) ;;
     fuzz) packages+=(clang libclang-rt-dev) ;;
+    leaks) packages+=(valgrind) ;;
     *) echo "deps.sh: unknown purpose $purpose" >&2; exit 2 ;;
   esac
 done

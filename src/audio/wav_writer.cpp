@@ -32,7 +32,7 @@ void ToLittleEndian(std::int16_t* samples, std::size_t count) {
 }
 
 // Decodes dataSize coded bytes from archive into file, one chunk at a time with the state carried on.
-void DecodeData(const WavSample& sample, TStream& archive, TFileStream& file, WavBuffers& buffers) {
+void DecodeData(const WavSample& sample, TStream& archive, TStream& file, WavBuffers& buffers) {
   AdpcmState state;
   for (std::uint32_t remaining = sample.dataSize; remaining > 0;) {
     const std::size_t n = std::min<std::size_t>(remaining, kChunkBytes);
@@ -57,6 +57,10 @@ void SkipData(const WavSample& sample, TStream& archive, WavBuffers& buffers) {
 }
 
 }  // namespace
+
+std::unique_ptr<TStream> CreateOutputFile(const std::string& path) {
+  return std::make_unique<TFileStream>(path, fmCreate);
+}
 
 std::string SampleWavPath(const std::string& outputFolder, std::uint32_t id) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -86,12 +90,13 @@ std::array<std::uint8_t, kWavHeaderBytes> MakeWavHeader(const WavSample& sample,
 }
 
 void WriteSampleWav(const WavSample& sample, const std::string& outputFolder, TStream& archive, WavBuffers& buffers,
-                    TConsole& console) {
+                    TConsole& console, const OutputCreator& createOutput) {
   const std::string path = SampleWavPath(outputFolder, sample.id);
   const std::size_t pad = path.size() < kProgressColumn ? kProgressColumn - path.size() : 1;
   console.Print(Message(msgUnpacking), path, std::string(pad, ' '));
 
-  TFileStream file(path, fmCreate);
+  const std::unique_ptr<TStream> output = createOutput(path);
+  TStream& file = *output;
   const std::array<std::uint8_t, kWavHeaderBytes> placeholder{};
   file.WriteBuffer(placeholder.data(), placeholder.size());
   const bool decoded = sample.codec == kCodecImaAdpcm;

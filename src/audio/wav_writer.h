@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,11 @@ struct WavBuffers {
   std::vector<std::int16_t> pcm;
 };
 
+// Creates the output file of a sample under path, replacing one that exists, or raises EFCreateError. The
+// program's writer makes a TFileStream (CreateOutputFile); tests and fuzzing may hand it a stream of their own.
+using OutputCreator = std::function<std::unique_ptr<TStream>(const std::string& path)>;
+std::unique_ptr<TStream> CreateOutputFile(const std::string& path);
+
 // outputFolder followed by the id as eight upper-case hexadecimal digits and ".wav".
 std::string SampleWavPath(const std::string& outputFolder, std::uint32_t id);
 
@@ -52,6 +59,6 @@ std::array<std::uint8_t, kWavHeaderBytes> MakeWavHeader(const WavSample& sample,
 // deliver decodes as zero bytes. Raises EFCreateError when the file cannot be created and EWriteError when a
 // write comes back short; the line then stays without its result.
 void WriteSampleWav(const WavSample& sample, const std::string& outputFolder, TStream& archive, WavBuffers& buffers,
-                    TConsole& console);
+                    TConsole& console, const OutputCreator& createOutput = CreateOutputFile);
 
 }  // namespace tarnwell

@@ -48,7 +48,7 @@ void RunPass(int pass, const BankState& bank, const PassRegions& regions, const 
   for (const ExtractionPair& pair : list) {
     const SampleRecord& r = bank.records[pair.record - 1];
     WriteSampleWav({r.id, r.sampleRate, r.codec, r.bitsPerSample, r.channels, r.dataSize}, run.outputFolder,
-                   archive, run.buffers, console);
+                   archive, run.buffers, console, run.createOutput);
   }
 }
 

@@ -15,10 +15,12 @@
 
 namespace tarnwell {
 
-// What the passes keep for the whole run: the writer's buffers and the folder of the pass that ran last.
+// What the passes keep for the whole run: the writer's buffers, the folder of the pass that ran last, and how
+// output files are created (real files, unless a test or a fuzz target says otherwise).
 struct ExtractionRun {
   WavBuffers buffers;
   std::string outputFolder;
+  OutputCreator createOutput = CreateOutputFile;
 };
 
 // The regions of passes 1, 2 and 3: the RegionLocations of ".srd", ".std" and ".scd".

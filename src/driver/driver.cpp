@@ -53,15 +53,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
-// The per-archive state, released by ProcessArchive in its fixed order before the next match.
+// The streams of one archive, released by ProcessArchive in its fixed order before the next match.
 struct ArchiveState {
   // The windowed stream of a compressed archive. It comes before the archive stream that borrows it, so that an
   // error that unwinds the state frees the borrower first.
   std::unique_ptr<TWrapper> wrapper;
   std::unique_ptr<TStream> archiveStream;
-  Directory directory;
-  BankState bank;
-  PassRegions regions{};
 };
 
 // Steps from the announcement to the release of one archive that was identified as kind.
@@ -81,26 +78,9 @@ void ProcessArchive(const TSearchRec& match, ArchiveKind kind, std::unique_ptr<T
     file->Seek(0, soFromBeginning);
     state.archiveStream = std::move(file);
   }
-  TStream& archive = *state.archiveStream;
 
-  state.directory = ReadDirectory(archive, match.Name);
+  ExtractArchive(*state.archiveStream, match.Name, run, console);
 
-  if (const std::uint32_t number = FindEntry(state.directory, Message(msgExtSampleTable))) {
-    ParseSampleTable(ReadEntryWhole(archive, state.directory, number), state.bank);
-  }
-  if (const std::uint32_t number = FindEntry(state.directory, Message(msgExtStreamTable))) {
-    ParseStreamTable(ReadEntryWhole(archive, state.directory, number), state.bank);
-  }
-  const int regionMessages[3] = {msgExtPass1Data, msgExtPass2Data, msgExtPass3Data};
-  for (int i = 0; i < 3; ++i) {
-    state.regions[i] = EntryRegion(state.directory, FindEntry(state.directory, Message(regionMessages[i])));
-  }
-  for (int pass = 1; pass <= 3; ++pass) {
-    RunPass(pass, state.bank, state.regions, match.Name, archive, run, console);
-  }
-
-  state.bank = BankState();
-  state.directory = Directory();
   // The decompressing stream does not touch its source when it goes, so the window may go first.
   state.wrapper.reset();
   console.PrintLn();
@@ -108,6 +88,26 @@ void ProcessArchive(const TSearchRec& match, ArchiveKind kind, std::unique_ptr<T
 }
 
 }  // namespace
+
+void ExtractArchive(TStream& archive, const std::string& archiveName, ExtractionRun& run, TConsole& console) {
+  const Directory directory = ReadDirectory(archive, archiveName);
+
+  BankState bank;
+  if (const std::uint32_t number = FindEntry(directory, Message(msgExtSampleTable))) {
+    ParseSampleTable(ReadEntryWhole(archive, directory, number), bank);
+  }
+  if (const std::uint32_t number = FindEntry(directory, Message(msgExtStreamTable))) {
+    ParseStreamTable(ReadEntryWhole(archive, directory, number), bank);
+  }
+  PassRegions regions{};
+  const int regionMessages[3] = {msgExtPass1Data, msgExtPass2Data, msgExtPass3Data};
+  for (int i = 0; i < 3; ++i) {
+    regions[i] = EntryRegion(directory, FindEntry(directory, Message(regionMessages[i])));
+  }
+  for (int pass = 1; pass <= 3; ++pass) {
+    RunPass(pass, bank, regions, archiveName, archive, run, console);
+  }
+}
 
 void ProcessMatch(const TSearchRec& match, ExtractionRun& run, TConsole& console) {
   std::unique_ptr<TFileStream> file;

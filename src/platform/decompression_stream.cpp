@@ -86,10 +86,12 @@ std::size_t TDecompressionStream::Inflate(std::uint8_t* buffer, std::size_t coun
       // Something else may have moved the source since it was last read from: go back to where it stood.
       if (FSource.Position() != FSourcePosition) FSource.SetPosition(FSourcePosition);
       const std::size_t got = FSource.Read(FInput.get(), kInputBufferBytes);
-      if (got == 0) break;
-      FSourcePosition = FSource.Position();
-      FZStream.next_in = FInput.get();
-      FZStream.avail_in = static_cast<uInt>(got);
+      // With the source used up, inflate still runs: it may hold content from input it has already taken.
+      if (got != 0) {
+        FSourcePosition = FSource.Position();
+        FZStream.next_in = FInput.get();
+        FZStream.avail_in = static_cast<uInt>(got);
+      }
     }
     const auto want = static_cast<uInt>(std::min<std::size_t>(count - produced, std::numeric_limits<uInt>::max()));
     FZStream.next_out = buffer + produced;
@@ -101,6 +103,8 @@ std::size_t TDecompressionStream::Inflate(std::uint8_t* buffer, std::size_t coun
     FInflatedBytes += made;
     if (result == Z_STREAM_END) {
       FStreamEnded = true;
+    } else if (result == Z_BUF_ERROR) {
+      break;  // no input left and nothing more held: the data there is has given all it can
     } else if (result < 0 || result == Z_NEED_DICT) {
       // A stream that asks for a preset dictionary cannot be read without one: it counts as damaged, too.
       FFailed = true;

@@ -1,0 +1,50 @@
+// The writer against output that fails at each of its writes in turn, through the output seam: the header
+// placeholder, every chunk of data and the final header. A file size limit can only meet the first two (the
+// final header overwrites bytes that are already there), so the last one is shown here. Each failure raises
+// EWriteError and leaves the line without its result.
+#include <gtest/gtest.h>
+
+#include "audio/wav_writer.h"
+#include "platform/errors.h"
+#include "platform/memory_stream.h"
+#include "support/pattern.h"
+
+namespace tarnwell {
+namespace {
+
+// An output that takes its writes until write number failAt, which it takes only half of.
+class FailingOutput : public TMemoryStream {
+ public:
+  explicit FailingOutput(int failAt) : failAt_(failAt) {}
+  std::size_t Write(const void* buffer, std::size_t count) override {
+    return TMemoryStream::Write(buffer, ++writes_ == failAt_ ? count / 2 : count);
+  }
+
+ private:
+  int failAt_;
+  int writes_ = 0;
+};
+
+TEST(WavWriterFaults, EveryFailedWriteIsRaisedAndNeverEndsInAResult) {
+  struct {
+    const char* what;
+    std::uint8_t codec;
+    int failAt;
+  } const cases[] = {
+      {"placeholder", 2, 1},      {"first chunk", 2, 2}, {"second chunk", 2, 3}, {"final header", 2, 4},
+      {"final header of a header-only file", 3, 2},
+  };
+  for (const auto& c : cases) {
+    TMemoryStream archive(test::PatternBytes(40000));
+    WavBuffers buffers;
+    std::string console;
+    TConsole out(&console);
+    const auto fail = [&](const std::string&) { return std::make_unique<FailingOutput>(c.failAt); };
+    EXPECT_THROW(WriteSampleWav({1, 8000, c.codec, 16, 1, 32769}, "o/", archive, buffers, out, fail), EWriteError)
+        << c.what;
+    EXPECT_EQ(console, "Unpacking o/00000001.wav" + std::string(36, ' ')) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tarnwell

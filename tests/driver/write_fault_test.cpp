@@ -1,0 +1,108 @@
+// Faults while writing, with the real program. A write that runs into the file size limit (the program ignores
+// SIGXFSZ, so the write fails instead of the process being killed) ends the run with the write error and exit
+// code 1, and every line that says "Ok" belongs to a whole file. Standard output that cannot take the text (a
+// full device, a closed descriptor, a pipe that its reader closed) costs the text, never the extraction.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "archive_builder/bank_tables.h"
+#include "archive_builder/container.h"
+#include "platform/bytes.h"
+#include "support/limited_run.h"
+#include "support/pattern.h"
+#include "support/scratch.h"
+
+namespace tarnwell {
+namespace {
+
+const std::string kStart = "Quillmere AWD->WAV converter v1.0.0\n\nProcessing x.awd (uncompressed AudioWAD file)\n\n";
+const std::string kFirst = "x_samples_srd/00000001.wav";
+const std::string kSecond = "x_samples_srd/00000002.wav";
+constexpr std::uint64_t kFirstSize = 46 + 4 * 64;
+constexpr std::uint64_t kSecondSize = 46 + 4 * 4096;
+
+std::string Unpacking(const std::string& path) { return "Unpacking " + path + std::string(50 - path.size(), ' '); }
+
+// Two samples of pass 1: 64 and 4096 coded bytes.
+std::vector<std::uint8_t> TwoSamples() {
+  builder::SampleEntrySpec first;
+  first.id = 1;
+  first.dataSize = 64;
+  builder::SampleEntrySpec second = first;
+  second.id = 2;
+  second.dataOffset = 64;
+  second.dataSize = 4096;
+  std::vector<std::uint8_t> region(8, 0);
+  const std::vector<std::uint8_t> data = test::PatternBytes(64 + 4096);
+  region.insert(region.end(), data.begin(), data.end());
+  return builder::BuildContainer({{"x.aob", builder::BuildSampleTable({first, second})}, {"x.srd", region}});
+}
+
+std::uint64_t FileSize(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+// A file whose header tells its real size: what a finished file has, and a file cut short never has.
+bool Finished(const std::string& path) {
+  const std::vector<std::uint8_t> file = test::ReadFile(path);
+  return file.size() >= 46 && LoadLE32(&file[4]) == file.size() - 8 && LoadLE32(&file[42]) == file.size() - 46;
+}
+
+TEST(WriteFaults, FileSizeLimitEndsTheRunWithTheWriteError) {
+  const std::string error = "\nEWriteError: Stream write error\n";
+  struct {
+    const char* what;
+    std::uint64_t limit;
+    std::string output;
+    std::uint64_t firstSize, secondSize;  // 0: no file
+  } const cases[] = {
+      {"the header placeholder of the first file", 0, Unpacking(kFirst) + error, 0, 0},
+      {"the data of the first file", 100, Unpacking(kFirst) + error, 100, 0},
+      {"the data of the second file", 4096, Unpacking(kFirst) + "Ok\n" + Unpacking(kSecond) + error, kFirstSize,
+       4096},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir scratch;
+    test::WriteFile("x.awd", TwoSamples());
+    test::WriteFile("y.awd", TwoSamples());  // never reached: the error ends the run
+    const test::LimitedRun run = test::RunProgramLimited({"*.awd"}, {.fileSizeBytes = c.limit});
+    EXPECT_EQ(run.signal, 0) << c.what;
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_EQ(run.output, kStart + c.output) << c.what;
+    EXPECT_EQ(FileSize(kFirst), c.firstSize) << c.what;
+    EXPECT_EQ(FileSize(kSecond), c.secondSize) << c.what;
+    EXPECT_EQ(c.firstSize == kFirstSize, test::FileExists(kFirst) && Finished(kFirst)) << c.what;
+    if (c.secondSize != 0) EXPECT_FALSE(Finished(kSecond)) << c.what << ": the cut file kept its placeholder";
+    EXPECT_FALSE(test::FileExists("y_samples_srd")) << c.what;
+  }
+}
+
+TEST(WriteFaults, StandardOutputThatCannotBeWrittenCostsOnlyTheText) {
+  struct {
+    const char* what;
+    test::RunLimits limits;
+    bool damagedAfter;  // a damaged archive follows: the run must still end with exit code 1
+  } const cases[] = {
+      {"a full device", {.stdoutPath = "/dev/full"}, false},
+      {"a full device, then a damaged archive", {.stdoutPath = "/dev/full"}, true},
+      {"a closed descriptor", {.closeStdout = true}, false},
+      {"a pipe whose reader has gone", {.readOnly = 0}, false},
+      {"a pipe whose reader has gone, then a damaged archive", {.readOnly = 0}, true},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir scratch;
+    test::WriteFile("x.awd", TwoSamples());
+    if (c.damagedAfter) test::WriteFile("z.awd", std::vector<std::uint8_t>{'A', 'W', 'A', 'D'});
+    const test::LimitedRun run = test::RunProgramLimited({"*.awd"}, c.limits);
+    EXPECT_EQ(run.signal, 0) << c.what;
+    EXPECT_EQ(run.exitCode, c.damagedAfter ? 1 : 0) << c.what;
+    EXPECT_EQ(FileSize(kFirst), kFirstSize) << c.what;
+    EXPECT_EQ(FileSize(kSecond), kSecondSize) << c.what;
+    EXPECT_TRUE(Finished(kFirst) && Finished(kSecond)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tarnwell

@@ -1,0 +1,36 @@
+// Running the built program under limits that a test chooses (a file size limit, a CPU time limit), with its
+// standard output captured, sent to a file or closed, and telling how the process ended and how much memory it
+// took at most.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwell::test {
+
+struct RunLimits {
+  // RLIMIT_FSIZE in bytes: a write past it fails (the program ignores SIGXFSZ itself; the test does not).
+  std::optional<std::uint64_t> fileSizeBytes;
+  // RLIMIT_CPU: a run that hangs is ended by a signal instead of holding up the suite.
+  int cpuSeconds = 30;
+  // Standard output: captured (the default), the file at this path (for example /dev/full), or closed.
+  std::optional<std::string> stdoutPath;
+  bool closeStdout = false;
+  // When set, the reading end of the captured output is closed after this many bytes.
+  std::optional<std::size_t> readOnly;
+};
+
+struct LimitedRun {
+  int exitCode = -1;  // -1 when a signal ended the process
+  int signal = 0;     // the signal that ended it, or 0
+  std::string output;
+  long maxRssKb = 0;  // the largest resident size the process reached
+};
+
+// Runs the built tarnwell program with args in the working directory. SIGPIPE and SIGXFSZ are at their default
+// in the program, whatever the test process does with them.
+LimitedRun RunProgramLimited(const std::vector<std::string>& args, const RunLimits& limits = {});
+
+}  // namespace tarnwell::test
