@@ -74,7 +74,9 @@ TEST(WriteFaults, FileSizeLimitEndsTheRunWithTheWriteError) {
     EXPECT_EQ(FileSize(kFirst), c.firstSize) << c.what;
     EXPECT_EQ(FileSize(kSecond), c.secondSize) << c.what;
     EXPECT_EQ(c.firstSize == kFirstSize, test::FileExists(kFirst) && Finished(kFirst)) << c.what;
-    if (c.secondSize != 0) EXPECT_FALSE(Finished(kSecond)) << c.what << ": the cut file kept its placeholder";
+    if (c.secondSize != 0) {
+      EXPECT_FALSE(Finished(kSecond)) << c.what << ": the cut file kept its placeholder";
+    }
     EXPECT_FALSE(test::FileExists("y_samples_srd")) << c.what;
   }
 }
