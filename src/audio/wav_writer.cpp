@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
 
 #include "audio/adpcm.h"
 #include "messages/message_table.h"
@@ -13,6 +14,9 @@ namespace tarnwell {
 namespace {
 
 constexpr std::uint32_t kFormatChunkBytes = 18;
+// Steps that may wait for the worker; with the block being filled and the one being written, this bounds the
+// blocks in use (and so the writer's memory) at kQueuedSteps + 2.
+constexpr std::size_t kQueuedSteps = 6;
 constexpr std::uint16_t kFormatPcm = 1;
 
 void StoreTag(std::uint8_t* p, const char (&tag)[5]) { std::memcpy(p, tag, 4); }
@@ -31,20 +35,36 @@ void ToLittleEndian(std::int16_t* samples, std::size_t count) {
   }
 }
 
-// Decodes dataSize coded bytes from archive into file, one chunk at a time with the state carried on.
-void DecodeData(const WavSample& sample, TStream& archive, TFileStream& file, WavBuffers& buffers) {
-  AdpcmState state;
-  for (std::uint32_t remaining = sample.dataSize; remaining > 0;) {
-    const std::size_t n = std::min<std::size_t>(remaining, kChunkBytes);
-    const std::size_t got = archive.Read(buffers.chunk.data(), n);
-    std::fill(buffers.chunk.begin() + static_cast<std::ptrdiff_t>(got),
-              buffers.chunk.begin() + static_cast<std::ptrdiff_t>(n), std::uint8_t{0});
-    remaining -= static_cast<std::uint32_t>(n);
-    DecodeChunk(state, std::span(buffers.chunk.data(), n), sample.channels, buffers.pcm);
-    ToLittleEndian(buffers.pcm.data(), 2 * n);
-    file.WriteBuffer(buffers.pcm.data(), 4 * n);
+// Runs step and hands back the error it raised, if any, so that the error can take its place among the effects.
+template <typename Step>
+std::exception_ptr Attempt(Step step) {
+  try {
+    step();
+    return nullptr;
+  } catch (...) {
+    return std::current_exception();
   }
 }
+
+constexpr std::array<std::uint8_t, kWavHeaderBytes> kPlaceholder{};
+
+// One sample's file and line, shared by the steps that the worker carries out for it.
+struct SampleOutput {
+  std::string path;
+  std::string lineStart;  // "Unpacking <path>" and its padding
+  std::unique_ptr<TFileStream> file;
+
+  // The line's start and the file created: the first effects of every sample.
+  void Begin(TConsole& console) {
+    console.Print(lineStart);
+    file = std::make_unique<TFileStream>(path, fmCreate);
+  }
+  // The file closed and the line finished.
+  void End(TConsole& console, int result) {
+    file.reset();
+    console.PrintLn(Message(result));
+  }
+};
 
 // Reads past dataSize bytes of data that is not decoded, forward only (a compressed archive cannot seek back),
 // so that the next sample of the pass is read from its own data.
@@ -56,7 +76,43 @@ void SkipData(const WavSample& sample, TStream& archive, WavBuffers& buffers) {
   }
 }
 
+// Reads and decodes one chunk of n coded bytes into the samples part of block; bytes the archive does not
+// deliver decode as zeros.
+void DecodeNext(std::size_t n, std::uint8_t channels, TStream& archive, AdpcmState& state, WavBuffers& buffers,
+                PcmBlock& block) {
+  const std::size_t got = archive.Read(buffers.chunk.data(), n);
+  if (got < n) std::fill(buffers.chunk.begin() + static_cast<std::ptrdiff_t>(got),
+                         buffers.chunk.begin() + static_cast<std::ptrdiff_t>(n), std::uint8_t{0});
+  std::int16_t* samples = block.data() + kWavHeaderBytes / 2;
+  DecodeChunk(state, std::span(buffers.chunk.data(), n), channels, std::span(samples, 2 * n));
+  ToLittleEndian(samples, 2 * n);
+}
+
+const std::uint8_t* BlockBytes(const PcmBlock& block) { return reinterpret_cast<const std::uint8_t*>(block.data()); }
+
 }  // namespace
+
+std::shared_ptr<PcmBlock> PcmBlockPool::Take() {
+  std::unique_ptr<PcmBlock> block;
+  {
+    std::lock_guard lock(mutex_);
+    if (!free_.empty()) {
+      block = std::move(free_.back());
+      free_.pop_back();
+    }
+  }
+  if (!block) block = std::make_unique<PcmBlock>(kPcmBlockSamples);
+  return std::shared_ptr<PcmBlock>(block.release(), [this](PcmBlock* taken) { Give(taken); });
+}
+
+void PcmBlockPool::Give(PcmBlock* block) {
+  std::unique_ptr<PcmBlock> owned(block);
+  std::lock_guard lock(mutex_);
+  free_.push_back(std::move(owned));
+}
+
+WavBuffers::WavBuffers(bool writeBehind) : chunk(kChunkBytes), output(kQueuedSteps, !writeBehind) {}
+
 
 std::string SampleWavPath(const std::string& outputFolder, std::uint32_t id) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -85,27 +141,84 @@ std::array<std::uint8_t, kWavHeaderBytes> MakeWavHeader(const WavSample& sample,
   return h;
 }
 
+// The effects of one sample, in the order of the format's algorithm: the line's start, the file with a
+// placeholder header, the data chunk by chunk, the real header, the line's result. They are posted to the
+// worker as steps: the file's creation and the first chunk (written with the header in front) form one step,
+// every further chunk another, and the last one also puts the header in and finishes the line. Reading comes
+// before the write it feeds, so an error of the archive is posted where it arises: after the data before it,
+// and after the file's creation and placeholder when it meets the first chunk.
+void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TStream& archive, WavBuffers& buffers,
+                    TConsole& console) {
+  if (buffers.output.Failed()) buffers.output.Wait();
+  auto out = std::make_shared<SampleOutput>();
+  out->path = SampleWavPath(outputFolder, sample.id);
+  const std::size_t pad = out->path.size() < kProgressColumn ? kProgressColumn - out->path.size() : 1;
+  out->lineStart = std::string(Message(msgUnpacking)) + out->path + std::string(pad, ' ');
+  TConsole* const con = &console;
+
+  // When every write succeeds the file's size is known before it is written.
+  const bool decoded = sample.codec == kCodecImaAdpcm;
+  const std::uint64_t fileSize = kWavHeaderBytes + (decoded ? std::uint64_t{4} * sample.dataSize : 0);
+  const std::array<std::uint8_t, kWavHeaderBytes> header = MakeWavHeader(sample, fileSize);
+
+  if (!decoded || sample.dataSize == 0) {
+    const std::exception_ptr failure = Attempt([&] { SkipData(sample, archive, buffers); });
+    buffers.output.Post([out, con, failure, header, decoded] {
+      out->Begin(*con);
+      if (failure) {
+        out->file->WriteBuffer(kPlaceholder.data(), kPlaceholder.size());
+        std::rethrow_exception(failure);
+      }
+      out->file->WriteBuffer(header.data(), header.size());
+      out->End(*con, decoded ? msgOk : msgUnknownFormat);
+    });
+    return;
+  }
+
+  AdpcmState state;
+  bool first = true;
+  for (std::uint32_t remaining = sample.dataSize; remaining > 0;) {
+    const std::size_t n = std::min<std::size_t>(remaining, kChunkBytes);
+    std::shared_ptr<PcmBlock> block = buffers.blocks.Take();
+    const std::exception_ptr failure =
+        Attempt([&] { DecodeNext(n, sample.channels, archive, state, buffers, *block); });
+    if (failure) {
+      buffers.output.Post([out, con, failure, first] {
+        if (first) {
+          out->Begin(*con);
+          out->file->WriteBuffer(kPlaceholder.data(), kPlaceholder.size());
+        }
+        std::rethrow_exception(failure);
+      });
+      return;
+    }
+    remaining -= static_cast<std::uint32_t>(n);
+    const bool last = remaining == 0;
+    // The first chunk goes out behind the header: the real one when it is also the last, else the placeholder.
+    if (first) std::memcpy(block->data(), last ? header.data() : kPlaceholder.data(), kWavHeaderBytes);
+    buffers.output.Post([out, con, block, n, first, last, header] {
+      if (first) out->Begin(*con);
+      const std::size_t skip = first ? 0 : kWavHeaderBytes;
+      out->file->WriteBuffer(BlockBytes(*block) + skip, kWavHeaderBytes - skip + 4 * n);
+      if (!last) return;
+      if (!first) {
+        out->file->Seek(0, soFromBeginning);
+        out->file->WriteBuffer(header.data(), header.size());
+      }
+      out->End(*con, msgOk);
+    });
+    first = false;
+  }
+}
+
 void WriteSampleWav(const WavSample& sample, const std::string& outputFolder, TStream& archive, WavBuffers& buffers,
                     TConsole& console) {
-  const std::string path = SampleWavPath(outputFolder, sample.id);
-  const std::size_t pad = path.size() < kProgressColumn ? kProgressColumn - path.size() : 1;
-  console.Print(Message(msgUnpacking), path, std::string(pad, ' '));
-
-  TFileStream file(path, fmCreate);
-  const std::array<std::uint8_t, kWavHeaderBytes> placeholder{};
-  file.WriteBuffer(placeholder.data(), placeholder.size());
-  const bool decoded = sample.codec == kCodecImaAdpcm;
-  if (decoded) {
-    DecodeData(sample, archive, file, buffers);
-  } else {
-    SkipData(sample, archive, buffers);
+  try {
+    QueueSampleWav(sample, outputFolder, archive, buffers, console);
+  } catch (...) {
+    buffers.output.WaitAndRethrow(std::current_exception());
   }
-  // The header goes in before the result is printed, so that a write that fails is never reported as "Ok".
-  const std::uint64_t size = static_cast<std::uint64_t>(file.Seek(0, soFromEnd));
-  const std::array<std::uint8_t, kWavHeaderBytes> header = MakeWavHeader(sample, size);
-  file.Seek(0, soFromBeginning);
-  file.WriteBuffer(header.data(), header.size());
-  console.PrintLn(Message(decoded ? msgOk : msgUnknownFormat));
+  buffers.output.Wait();
 }
 
 }  // namespace tarnwell

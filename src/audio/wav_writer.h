@@ -7,10 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/ordered_worker.h"
 #include "platform/stream.h"
 
 namespace tarnwell {
@@ -31,12 +34,32 @@ struct WavSample {
   std::uint32_t dataSize = 0;  // coded bytes
 };
 
-// The writer's two buffers: one chunk of coded bytes and its decoded samples. Made once for the run and
-// reused by every call.
+// Decoded samples on their way to a file: room for the header followed by one chunk's samples, so that a sample
+// of one chunk goes out in a single write.
+using PcmBlock = std::vector<std::int16_t>;
+inline constexpr std::size_t kPcmBlockSamples = kWavHeaderBytes / 2 + 2 * kChunkBytes;
+
+// Blocks handed out and taken back by the threads of the writer; at most a few exist at a time.
+class PcmBlockPool {
+ public:
+  // A block that goes back to the pool when its last holder lets it go.
+  std::shared_ptr<PcmBlock> Take();
+
+ private:
+  void Give(PcmBlock* block);
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<PcmBlock>> free_;
+};
+
+// What the writer keeps for the whole run: the chunk of coded bytes, the blocks of decoded samples and the
+// worker that carries out the writer's effects (the progress lines and the files) in order while the next
+// samples are read and decoded. With writeBehind false everything happens within the calls.
 struct WavBuffers {
-  WavBuffers() : chunk(kChunkBytes), pcm(2 * kChunkBytes) {}
+  explicit WavBuffers(bool writeBehind = true);
   std::vector<std::uint8_t> chunk;
-  std::vector<std::int16_t> pcm;
+  PcmBlockPool blocks;
+  TOrderedWorker output;  // declared after the pool: its tasks give their blocks back when they go
 };
 
 // outputFolder followed by the id as eight upper-case hexadecimal digits and ".wav".
@@ -52,6 +75,13 @@ std::array<std::uint8_t, kWavHeaderBytes> MakeWavHeader(const WavSample& sample,
 // deliver decodes as zero bytes. Raises EFCreateError when the file cannot be created and EWriteError when a
 // write comes back short; the line then stays without its result.
 void WriteSampleWav(const WavSample& sample, const std::string& outputFolder, TStream& archive, WavBuffers& buffers,
+                    TConsole& console);
+
+// WriteSampleWav, save that the console lines and the file may still be in the making when it returns: it
+// reads and decodes the sample's data and leaves the rest to buffers.output, whose Wait finishes it and raises
+// the first error in the order that WriteSampleWav would have met it. The console is not touched meanwhile by
+// anyone else. Once a call's effects have failed, the next call raises that error at once.
+void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TStream& archive, WavBuffers& buffers,
                     TConsole& console);
 
 }  // namespace tarnwell

@@ -15,8 +15,10 @@
 
 namespace tarnwell {
 
-// What the passes keep for the whole run: the writer's buffers and the folder of the pass that ran last.
+// What the passes keep for the whole run: the writer's buffers and worker, and the folder of the pass that ran
+// last. With writeBehind false every sample is written within its call.
 struct ExtractionRun {
+  explicit ExtractionRun(bool writeBehind = true) : buffers(writeBehind) {}
   WavBuffers buffers;
   std::string outputFolder;
 };
