@@ -16,7 +16,7 @@ namespace {
 constexpr std::uint32_t kFormatChunkBytes = 18;
 // Steps that may wait for the worker; with the block being filled and the one being written, this bounds the
 // blocks in use (and so the writer's memory) at kQueuedSteps + 2.
-constexpr std::size_t kQueuedSteps = 6;
+constexpr std::size_t kQueuedSteps = 16;
 constexpr std::uint16_t kFormatPcm = 1;
 
 void StoreTag(std::uint8_t* p, const char (&tag)[5]) { std::memcpy(p, tag, 4); }

@@ -4,7 +4,8 @@
 
 namespace tarnwell {
 
-TOrderedWorker::TOrderedWorker(std::size_t maxQueued, bool inlineOnly) : maxQueued_(maxQueued == 0 ? 1 : maxQueued) {
+TOrderedWorker::TOrderedWorker(std::size_t maxQueued, bool inlineOnly)
+    : maxQueued_(maxQueued < 2 ? 2 : maxQueued), batch_(maxQueued_ / 2) {
   if (inlineOnly) return;
   try {
     thread_ = std::thread([this] { Loop(); });
@@ -15,7 +16,7 @@ TOrderedWorker::TOrderedWorker(std::size_t maxQueued, bool inlineOnly) : maxQueu
 
 TOrderedWorker::~TOrderedWorker() {
   {
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
@@ -26,7 +27,7 @@ void TOrderedWorker::RunOne(std::function<void()>& task) {
   try {
     task();
   } catch (...) {
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     if (!error_) error_ = std::current_exception();
   }
 }
@@ -37,25 +38,37 @@ void TOrderedWorker::Post(std::function<void()> task) {
     return;
   }
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return queue_.size() < maxQueued_ || error_; });
+  if (queue_.size() >= maxQueued_ && !error_) {
+    // Full: wait until the worker has made room for a batch, so that the two threads take turns seldom.
+    posterWaiting_ = true;
+    changed_.wait(lock, [&] { return queue_.size() + batch_ <= maxQueued_ || error_; });
+    posterWaiting_ = false;
+  }
   if (error_) {
     lock.unlock();
     task = nullptr;  // dropped: its captures go now, outside the lock
     return;
   }
   queue_.push_back(std::move(task));
-  changed_.notify_all();
+  // A sleeping worker is woken once a batch has gathered.
+  if (workerSleeping_ && queue_.size() >= batch_) changed_.notify_all();
 }
 
 void TOrderedWorker::Loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [&] { return !queue_.empty() || stopping_; });
-    if (queue_.empty()) return;  // stopping, and nothing left to do
+    if (queue_.empty()) {
+      if (stopping_) return;
+      workerSleeping_ = true;
+      if (waiters_ > 0) changed_.notify_all();  // Wait may be waiting for the queue to run dry
+      changed_.wait(lock, [&] { return queue_.size() >= batch_ || (waiters_ > 0 && !queue_.empty()) || stopping_; });
+      workerSleeping_ = false;
+      continue;
+    }
     std::function<void()> task = std::move(queue_.front());
     queue_.pop_front();
     busy_ = true;
-    changed_.notify_all();
+    if (posterWaiting_ && queue_.size() + batch_ <= maxQueued_) changed_.notify_all();
     lock.unlock();
     RunOne(task);
     task = nullptr;
@@ -68,24 +81,28 @@ void TOrderedWorker::Loop() {
       lock.unlock();
       dropped.clear();
       lock.lock();
+      changed_.notify_all();
     }
-    changed_.notify_all();
   }
 }
 
 bool TOrderedWorker::Failed() {
-  std::unique_lock lock(mutex_);
+  std::lock_guard lock(mutex_);
   return static_cast<bool>(error_);
 }
 
 void TOrderedWorker::Wait() {
   std::exception_ptr error;
-  {
+  if (thread_.joinable()) {
     std::unique_lock lock(mutex_);
+    ++waiters_;
+    changed_.notify_all();
     changed_.wait(lock, [&] { return queue_.empty() && !busy_; });
+    --waiters_;
+    error.swap(error_);
+  } else {
     error.swap(error_);
   }
-  changed_.notify_all();
   if (error) std::rethrow_exception(error);
 }
 

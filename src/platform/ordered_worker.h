@@ -19,8 +19,9 @@ namespace tarnwell {
 
 class TOrderedWorker {
  public:
-  // A worker whose queue holds at most maxQueued tasks: Post waits for room beyond that. With inlineOnly true
-  // no thread is started.
+  // A worker whose queue holds at most maxQueued tasks (at least 2): Post waits for room beyond that. The two
+  // threads hand over work in batches of half the queue, so that they wake each other seldom. With inlineOnly
+  // true no thread is started.
   explicit TOrderedWorker(std::size_t maxQueued, bool inlineOnly = false);
   // Waits for the queued tasks, dropping any error that was not collected, and ends the thread.
   ~TOrderedWorker();
@@ -44,10 +45,14 @@ class TOrderedWorker {
   void RunOne(std::function<void()>& task);
 
   const std::size_t maxQueued_;
+  const std::size_t batch_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::function<void()>> queue_;
-  bool busy_ = false;       // the thread is running a task it has taken off the queue
+  bool busy_ = false;            // the thread is running a task it has taken off the queue
+  bool workerSleeping_ = false;  // the thread waits for a batch of tasks
+  bool posterWaiting_ = false;   // Post waits for room
+  int waiters_ = 0;              // calls of Wait that wait for the queue to run dry
   bool stopping_ = false;
   std::exception_ptr error_;  // the first task error not yet rethrown by Wait
   std::thread thread_;        // not joinable when the tasks run inline
