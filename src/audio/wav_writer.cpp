@@ -53,6 +53,7 @@ struct SampleOutput {
   std::string path;
   std::string lineStart;  // "Unpacking <path>" and its padding
   std::unique_ptr<TFileStream> file;
+  AdpcmState state;  // the decoder's, when the worker decodes the sample
 
   // The line's start and the file created: the first effects of every sample.
   void Begin(TConsole& console) {
@@ -76,24 +77,26 @@ void SkipData(const WavSample& sample, TStream& archive, WavBuffers& buffers) {
   }
 }
 
-// Reads and decodes one chunk of n coded bytes into the samples part of block; bytes the archive does not
-// deliver decode as zeros.
-void DecodeNext(std::size_t n, std::uint8_t channels, TStream& archive, AdpcmState& state, WavBuffers& buffers,
-                PcmBlock& block) {
-  const std::size_t got = archive.Read(buffers.chunk.data(), n);
-  if (got < n) std::fill(buffers.chunk.begin() + static_cast<std::ptrdiff_t>(got),
-                         buffers.chunk.begin() + static_cast<std::ptrdiff_t>(n), std::uint8_t{0});
-  std::int16_t* samples = block.data() + kWavHeaderBytes / 2;
-  DecodeChunk(state, std::span(buffers.chunk.data(), n), channels, std::span(samples, 2 * n));
+// Reads one chunk of n coded bytes into block; bytes the archive does not deliver decode as zeros.
+void ReadChunk(std::size_t n, TStream& archive, ChunkBlock& block) {
+  const std::size_t got = archive.Read(block.coded.data(), n);
+  if (got < n) std::fill(block.coded.begin() + static_cast<std::ptrdiff_t>(got),
+                         block.coded.begin() + static_cast<std::ptrdiff_t>(n), std::uint8_t{0});
+}
+
+// Decodes the n coded bytes of block into its samples, behind the room for the header.
+void DecodeChunkOf(ChunkBlock& block, std::size_t n, std::uint8_t channels, AdpcmState& state) {
+  std::int16_t* samples = block.pcm.data() + kWavHeaderBytes / 2;
+  DecodeChunk(state, std::span(block.coded.data(), n), channels, std::span(samples, 2 * n));
   ToLittleEndian(samples, 2 * n);
 }
 
-const std::uint8_t* BlockBytes(const PcmBlock& block) { return reinterpret_cast<const std::uint8_t*>(block.data()); }
+const std::uint8_t* PcmBytes(const ChunkBlock& block) { return reinterpret_cast<const std::uint8_t*>(block.pcm.data()); }
 
 }  // namespace
 
-std::shared_ptr<PcmBlock> PcmBlockPool::Take() {
-  std::unique_ptr<PcmBlock> block;
+std::shared_ptr<ChunkBlock> ChunkBlockPool::Take() {
+  std::unique_ptr<ChunkBlock> block;
   {
     std::lock_guard lock(mutex_);
     if (!free_.empty()) {
@@ -101,12 +104,12 @@ std::shared_ptr<PcmBlock> PcmBlockPool::Take() {
       free_.pop_back();
     }
   }
-  if (!block) block = std::make_unique<PcmBlock>(kPcmBlockSamples);
-  return std::shared_ptr<PcmBlock>(block.release(), [this](PcmBlock* taken) { Give(taken); });
+  if (!block) block = std::make_unique<ChunkBlock>();
+  return std::shared_ptr<ChunkBlock>(block.release(), [this](ChunkBlock* taken) { Give(taken); });
 }
 
-void PcmBlockPool::Give(PcmBlock* block) {
-  std::unique_ptr<PcmBlock> owned(block);
+void ChunkBlockPool::Give(ChunkBlock* block) {
+  std::unique_ptr<ChunkBlock> owned(block);
   std::lock_guard lock(mutex_);
   free_.push_back(std::move(owned));
 }
@@ -175,13 +178,18 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
     return;
   }
 
+  // The worker decodes the sample too unless it already has half a queue of steps waiting: whichever thread
+  // has less to do takes the decoding, which keeps both busy whether reading or writing is the slower side.
+  // Each sample is decoded wholly by one of them, so its decoder state stays with one thread.
+  const bool decodeBehind = buffers.decodeOn == WavBuffers::DecodeOn::kBalanced
+                                ? buffers.output.Backlog() < kQueuedSteps / 2
+                                : buffers.decodeOn == WavBuffers::DecodeOn::kWriter;
   AdpcmState state;
   bool first = true;
   for (std::uint32_t remaining = sample.dataSize; remaining > 0;) {
     const std::size_t n = std::min<std::size_t>(remaining, kChunkBytes);
-    std::shared_ptr<PcmBlock> block = buffers.blocks.Take();
-    const std::exception_ptr failure =
-        Attempt([&] { DecodeNext(n, sample.channels, archive, state, buffers, *block); });
+    std::shared_ptr<ChunkBlock> block = buffers.blocks.Take();
+    const std::exception_ptr failure = Attempt([&] { ReadChunk(n, archive, *block); });
     if (failure) {
       buffers.output.Post([out, con, failure, first] {
         if (first) {
@@ -192,14 +200,17 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
       });
       return;
     }
+    if (!decodeBehind) DecodeChunkOf(*block, n, sample.channels, state);
     remaining -= static_cast<std::uint32_t>(n);
     const bool last = remaining == 0;
     // The first chunk goes out behind the header: the real one when it is also the last, else the placeholder.
-    if (first) std::memcpy(block->data(), last ? header.data() : kPlaceholder.data(), kWavHeaderBytes);
-    buffers.output.Post([out, con, block, n, first, last, header] {
+    if (first) std::memcpy(block->pcm.data(), last ? header.data() : kPlaceholder.data(), kWavHeaderBytes);
+    const std::uint8_t channels = sample.channels;
+    buffers.output.Post([out, con, block, n, first, last, header, decodeBehind, channels] {
+      if (decodeBehind) DecodeChunkOf(*block, n, channels, out->state);
       if (first) out->Begin(*con);
       const std::size_t skip = first ? 0 : kWavHeaderBytes;
-      out->file->WriteBuffer(BlockBytes(*block) + skip, kWavHeaderBytes - skip + 4 * n);
+      out->file->WriteBuffer(PcmBytes(*block) + skip, kWavHeaderBytes - skip + 4 * n);
       if (!last) return;
       if (!first) {
         out->file->Seek(0, soFromBeginning);

@@ -34,31 +34,39 @@ struct WavSample {
   std::uint32_t dataSize = 0;  // coded bytes
 };
 
-// Decoded samples on their way to a file: room for the header followed by one chunk's samples, so that a sample
-// of one chunk goes out in a single write.
-using PcmBlock = std::vector<std::int16_t>;
-inline constexpr std::size_t kPcmBlockSamples = kWavHeaderBytes / 2 + 2 * kChunkBytes;
-
-// Blocks handed out and taken back by the threads of the writer; at most a few exist at a time.
-class PcmBlockPool {
- public:
-  // A block that goes back to the pool when its last holder lets it go.
-  std::shared_ptr<PcmBlock> Take();
-
- private:
-  void Give(PcmBlock* block);
-
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<PcmBlock>> free_;
+// One chunk on its way to a file: its coded bytes, and room for the header followed by its decoded samples, so
+// that a sample of one chunk goes out in a single write.
+struct ChunkBlock {
+  ChunkBlock() : coded(kChunkBytes), pcm(kWavHeaderBytes / 2 + 2 * kChunkBytes) {}
+  std::vector<std::uint8_t> coded;
+  std::vector<std::int16_t> pcm;
 };
 
-// What the writer keeps for the whole run: the chunk of coded bytes, the blocks of decoded samples and the
-// worker that carries out the writer's effects (the progress lines and the files) in order while the next
-// samples are read and decoded. With writeBehind false everything happens within the calls.
+// Blocks handed out and taken back by the threads of the writer; at most a few exist at a time.
+class ChunkBlockPool {
+ public:
+  // A block that goes back to the pool when its last holder lets it go.
+  std::shared_ptr<ChunkBlock> Take();
+
+ private:
+  void Give(ChunkBlock* block);
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<ChunkBlock>> free_;
+};
+
+// What the writer keeps for the whole run: a chunk buffer for data that is read past, the blocks of chunks on
+// their way and the worker that carries out the writer's effects (the progress lines and the files) in order
+// while the next samples are read. With writeBehind false everything happens within the calls.
 struct WavBuffers {
+  // Which thread decodes a sample: the one that has less to do when the sample starts, or always the same one.
+  // Only the speed depends on it.
+  enum class DecodeOn { kBalanced, kReader, kWriter };
+
   explicit WavBuffers(bool writeBehind = true);
+  DecodeOn decodeOn = DecodeOn::kBalanced;
   std::vector<std::uint8_t> chunk;
-  PcmBlockPool blocks;
+  ChunkBlockPool blocks;
   TOrderedWorker output;  // declared after the pool: its tasks give their blocks back when they go
 };
 

@@ -91,6 +91,11 @@ bool TOrderedWorker::Failed() {
   return static_cast<bool>(error_);
 }
 
+std::size_t TOrderedWorker::Backlog() {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
 void TOrderedWorker::Wait() {
   std::exception_ptr error;
   if (thread_.joinable()) {

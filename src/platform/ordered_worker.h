@@ -38,6 +38,8 @@ class TOrderedWorker {
   [[noreturn]] void WaitAndRethrow(std::exception_ptr pending);
   // True when a task has failed and Wait has not yet rethrown its error: whatever is posted now is dropped.
   bool Failed();
+  // The number of tasks waiting in the queue (not counting one that runs); 0 when the tasks run inline.
+  std::size_t Backlog();
 
  private:
   void Loop();

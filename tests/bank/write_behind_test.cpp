@@ -90,7 +90,18 @@ struct Outcome {
   std::map<std::string, std::vector<std::uint8_t>> files;
 };
 
-Outcome RunWith(bool writeBehind, Fault fault, std::uint32_t at) {
+// How the pass writes: within its calls, or behind them with the decoding on either thread or balanced.
+struct Mode {
+  const char* name;
+  bool writeBehind;
+  WavBuffers::DecodeOn decodeOn;
+};
+constexpr Mode kWithin = {"within", false, WavBuffers::DecodeOn::kBalanced};
+constexpr Mode kBehind[] = {{"behind, balanced", true, WavBuffers::DecodeOn::kBalanced},
+                            {"behind, decoded by the reader", true, WavBuffers::DecodeOn::kReader},
+                            {"behind, decoded by the writer", true, WavBuffers::DecodeOn::kWriter}};
+
+Outcome RunWith(const Mode& mode, Fault fault, std::uint32_t at) {
   test::ScratchDir scratch;
   const std::string folder = "snd_samples_srd/";
   test::MakeFolder(folder);
@@ -111,7 +122,8 @@ Outcome RunWith(bool writeBehind, Fault fault, std::uint32_t at) {
 
   Outcome outcome;
   TConsole console(&outcome.console);
-  ExtractionRun run(writeBehind);
+  ExtractionRun run(mode.writeBehind);
+  run.buffers.decodeOn = mode.decodeOn;
   try {
     RunPass(1, Bank(), {RegionLocation{0, static_cast<std::uint32_t>(content.size())}, {}, {}}, "snd.awd", archive,
             run, console);
@@ -146,32 +158,33 @@ TEST(WriteBehind, FaultsShowExactlyAsWithoutIt) {
       {"the stream breaks in the first sample", Fault::kDamagedStream, 1, "EDecompressionError", kWavHeaderBytes},
   };
   for (const auto& c : cases) {
-    const Outcome behind = RunWith(true, c.fault, c.at);
-    const Outcome within = RunWith(false, c.fault, c.at);
-    EXPECT_EQ(behind.console, within.console) << c.what;
-    EXPECT_EQ(behind.error, within.error) << c.what;
-    EXPECT_EQ(behind.files, within.files) << c.what;
-
+    const Outcome within = RunWith(kWithin, c.fault, c.at);
+    for (const Mode& mode : kBehind) {
+      const Outcome other = RunWith(mode, c.fault, c.at);
+      EXPECT_EQ(other.console, within.console) << c.what << ", " << mode.name;
+      EXPECT_EQ(other.error, within.error) << c.what << ", " << mode.name;
+      EXPECT_EQ(other.files, within.files) << c.what << ", " << mode.name;
+    }
     if (c.errorKind == nullptr) {
-      EXPECT_EQ(behind.error, "") << c.what;
-      EXPECT_EQ(behind.files.size(), std::size(kSizes)) << c.what;
+      EXPECT_EQ(within.error, "") << c.what;
+      EXPECT_EQ(within.files.size(), std::size(kSizes)) << c.what;
       continue;
     }
-    EXPECT_EQ(behind.error.substr(0, behind.error.find(':')), c.errorKind) << c.what;
+    EXPECT_EQ(within.error.substr(0, within.error.find(':')), c.errorKind) << c.what;
     // The console ends with the unfinished line of the failing sample, after a line for every sample before it.
     const std::string failing = FileName(c.at) + " ";
-    EXPECT_EQ(std::count(behind.console.begin(), behind.console.end(), '\n'), c.at - 1) << c.what;
-    EXPECT_NE(behind.console.rfind(failing), std::string::npos) << c.what;
+    EXPECT_EQ(std::count(within.console.begin(), within.console.end(), '\n'), c.at - 1) << c.what;
+    EXPECT_NE(within.console.rfind(failing), std::string::npos) << c.what;
     if (c.failingFileBytes != 0) {
-      ASSERT_EQ(behind.files.count(FileName(c.at)), 1u) << c.what;
-      const std::vector<std::uint8_t>& failed = behind.files.at(FileName(c.at));
+      ASSERT_EQ(within.files.count(FileName(c.at)), 1u) << c.what;
+      const std::vector<std::uint8_t>& failed = within.files.at(FileName(c.at));
       ASSERT_EQ(failed.size(), c.failingFileBytes) << c.what;
       EXPECT_TRUE(std::all_of(failed.begin(), failed.begin() + kWavHeaderBytes, [](auto b) { return b == 0; }))
           << c.what;
     }
     // No later sample's file was made.
     for (std::uint32_t later = c.at + 1; later <= std::size(kSizes); ++later) {
-      EXPECT_EQ(behind.files.count(FileName(later)), 0u) << c.what << ": " << later;
+      EXPECT_EQ(within.files.count(FileName(later)), 0u) << c.what << ": " << later;
     }
   }
 }
