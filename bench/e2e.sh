@@ -13,8 +13,9 @@
 #   ffmpeg      ffmpeg decoding the coded data to 16-bit WAV (adpcm_ima_ws)
 # The peers decode other IMA variants, so only their speed is compared, never their samples. Everything is read
 # and written in one folder (default /dev/shm/tarnwell-e2e, else /tmp/tarnwell-e2e), so all figures come from the
-# page cache of the same file system. It prints the median of each figure, its ratio to the floor and to the
-# faster peer, tarnwell's peak memory for a 5 MB and an M MB archive, and the system calls per sample.
+# page cache of the same file system. It prints the median of each figure, its ratio to the floor and the
+# speed-up over each peer, tarnwell's peak memory for a 5 MB and an M MB archive, and the system calls per
+# sample. Check the load first (uptime): other work on the machine shows in every figure.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -96,15 +97,13 @@ clean
 median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 declare -A med=()
 for name in "${names[@]}"; do med[$name]=$(echo "${times[$name]}" | median); done
-peer=$(awk -v s="${med[sox]}" -v f="${med[ffmpeg]}" 'BEGIN { print (s < f) ? "sox" : "ffmpeg" }')
-
 echo
-echo "Medians of $rounds alternating rounds (seconds; x floor: time / floor; peer speed-up: faster peer ($peer) / time)"
-printf '| %-10s | %8s | %7s | %9s | %s\n' figure seconds "x floor" "x peer" "all rounds"
-printf '|%s|%s|%s|%s|%s\n' ------------ ---------- --------- ----------- ------------
+echo "Medians of $rounds alternating rounds: seconds; x floor = seconds / floor's; x sox, x ffmpeg = the peer's seconds / seconds"
+printf '| %-10s | %7s | %7s | %7s | %8s | %s\n' figure seconds "x floor" "x sox" "x ffmpeg" "all rounds"
+printf '|%s|%s|%s|%s|%s|%s\n' ------------ --------- --------- --------- ---------- ------------
 for name in "${names[@]}"; do
-  awk -v n="$name" -v t="${med[$name]}" -v f="${med[floor]}" -v p="${med[$peer]}" -v all="${times[$name]}" \
-    'BEGIN { printf "| %-10s | %8.3f | %7.2f | %9.2f | %s\n", n, t, t / f, p / t, all }'
+  awk -v n="$name" -v t="${med[$name]}" -v f="${med[floor]}" -v s="${med[sox]}" -v m="${med[ffmpeg]}" \
+    -v all="${times[$name]}" 'BEGIN { printf "| %-10s | %7.3f | %7.2f | %7.2f | %8.2f | %s\n", n, t, t / f, s / t, m / t, all }'
 done
 
 echo
