@@ -94,16 +94,21 @@ for ((round = 0; round < rounds; ++round)); do
 done
 clean
 
-median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() {
+  tr ' ' '\n' | grep . | sort -g |
+    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 declare -A med=()
 for name in "${names[@]}"; do med[$name]=$(echo "${times[$name]}" | median); done
 echo
-echo "Medians of $rounds alternating rounds: seconds; x floor = seconds / floor's; x sox, x ffmpeg = the peer's seconds / seconds"
+echo "Medians of $rounds alternating rounds: seconds; x floor = seconds / floor's;" \
+  "x sox, x ffmpeg = the peer's seconds / seconds"
 printf '| %-10s | %7s | %7s | %7s | %8s | %s\n' figure seconds "x floor" "x sox" "x ffmpeg" "all rounds"
 printf '|%s|%s|%s|%s|%s|%s\n' ------------ --------- --------- --------- ---------- ------------
 for name in "${names[@]}"; do
   awk -v n="$name" -v t="${med[$name]}" -v f="${med[floor]}" -v s="${med[sox]}" -v m="${med[ffmpeg]}" \
-    -v all="${times[$name]}" 'BEGIN { printf "| %-10s | %7.3f | %7.2f | %7.2f | %8.2f | %s\n", n, t, t / f, s / t, m / t, all }'
+    -v all="${times[$name]}" \
+    'BEGIN { printf "| %-10s | %7.3f | %7.2f | %7.2f | %8.2f | %s\n", n, t, t / f, s / t, m / t, all }'
 done
 
 echo

@@ -91,7 +91,9 @@ void DecodeChunkOf(ChunkBlock& block, std::size_t n, std::uint8_t channels, Adpc
   ToLittleEndian(samples, 2 * n);
 }
 
-const std::uint8_t* PcmBytes(const ChunkBlock& block) { return reinterpret_cast<const std::uint8_t*>(block.pcm.data()); }
+const std::uint8_t* PcmBytes(const ChunkBlock& block) {
+  return reinterpret_cast<const std::uint8_t*>(block.pcm.data());
+}
 
 }  // namespace
 
@@ -115,7 +117,6 @@ void ChunkBlockPool::Give(ChunkBlock* block) {
 }
 
 WavBuffers::WavBuffers(bool writeBehind) : chunk(kChunkBytes), output(kQueuedSteps, !writeBehind) {}
-
 
 std::string SampleWavPath(const std::string& outputFolder, std::uint32_t id) {
   static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -32,7 +32,8 @@ TEST(TBufferedStream, DeliversWhatItsSourceDelivers) {
             << "piece " << piece << " step " << step;
       } else {
         const auto origin = static_cast<std::uint16_t>(what - 3);
-        const std::int64_t offset = static_cast<std::int64_t>(random() % 6000) - (origin == soFromBeginning ? 500 : 3000);
+        const std::int64_t offset =
+            static_cast<std::int64_t>(random() % 6000) - (origin == soFromBeginning ? 500 : 3000);
         ASSERT_EQ(buffered.Seek(offset, origin), reference.Seek(offset, origin))
             << "piece " << piece << " step " << step << " seek " << offset << "/" << origin;
       }
