@@ -176,6 +176,8 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
       out->file->WriteBuffer(header.data(), header.size());
       out->End(*con, decoded ? msgOk : msgUnknownFormat);
     });
+    // A failed read ends the run: nothing after it is read.
+    if (failure) buffers.output.WaitAndRethrow(failure);
     return;
   }
 
@@ -199,7 +201,7 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
         }
         std::rethrow_exception(failure);
       });
-      return;
+      buffers.output.WaitAndRethrow(failure);
     }
     if (!decodeBehind) DecodeChunkOf(*block, n, sample.channels, state);
     remaining -= static_cast<std::uint32_t>(n);

@@ -86,9 +86,10 @@ void WriteSampleWav(const WavSample& sample, const std::string& outputFolder, TS
                     TConsole& console);
 
 // WriteSampleWav, save that the console lines and the file may still be in the making when it returns: it
-// reads and decodes the sample's data and leaves the rest to buffers.output, whose Wait finishes it and raises
-// the first error in the order that WriteSampleWav would have met it. The console is not touched meanwhile by
-// anyone else. Once a call's effects have failed, the next call raises that error at once.
+// reads (and may decode) the sample's data and leaves the rest to buffers.output, whose Wait finishes it and
+// raises the first error in the order that WriteSampleWav would have met it. The console is not touched
+// meanwhile by anyone else. Once a call's effects have failed, the next call raises that error at once; an
+// error of the archive's reads is raised by the call that meets it, after the effects before it.
 void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TStream& archive, WavBuffers& buffers,
                     TConsole& console);
 
