@@ -1,5 +1,5 @@
-// SortExtractionList on 10^6 pairs, with few distinct offsets (many ties), some, and all distinct; and the bank
-// tables parsed from 10^6 records that all share one id.
+// SortExtractionList on 10^3 to 10^6 pairs with many ties (4 distinct offsets), and on 10^6 pairs with some
+// ties and with all offsets distinct; and the bank tables parsed from 10^6 records that all share one id.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -12,9 +12,10 @@
 namespace {
 
 void BM_SortExtractionList(benchmark::State& state) {
-  const auto kinds = static_cast<std::uint32_t>(state.range(0));
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const auto kinds = static_cast<std::uint32_t>(state.range(1));
   std::mt19937 random(1);
-  std::vector<tarnwell::ExtractionPair> pairs(1000000);
+  std::vector<tarnwell::ExtractionPair> pairs(count);
   for (std::uint32_t i = 0; i < pairs.size(); ++i) pairs[i] = {static_cast<std::uint32_t>(random() % kinds), i + 1};
   std::vector<tarnwell::ExtractionPair> list;
   for (auto _ : state) {
@@ -26,7 +27,15 @@ void BM_SortExtractionList(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(pairs.size()));
 }
-BENCHMARK(BM_SortExtractionList)->Arg(4)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortExtractionList)
+    ->ArgNames({"pairs", "offsets"})
+    ->Args({1000, 4})
+    ->Args({10000, 4})
+    ->Args({100000, 4})
+    ->Args({1000000, 4})
+    ->Args({1000000, 1000})
+    ->Args({1000000, 1000000})
+    ->Unit(benchmark::kMillisecond);
 
 // 10^6 streamed records, all with id 1 and refId 1, and 10^6 stream entries naming id 1.
 void BM_ParseTablesOneId(benchmark::State& state) {

@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static ExtractionRun run;
   std::deque<SinkFile> files;
   std::uint64_t spent = 0;
-  run.createOutput = [&](const std::string&) { return std::make_unique<Sink>(files.emplace_back(), spent); };
+  run.buffers.createOutput = [&](const std::string&) { return std::make_unique<Sink>(files.emplace_back(), spent); };
   std::string output;
   TConsole console(&output);
   try {

@@ -10,7 +10,7 @@ for purpose in "$@"; do
   case "$purpose" in
     build) ;;
     test) packages+=(libgtest-dev libgmock-dev sox) ;;  # sox: an independent reader of the WAV files written
-    bench) packages+=(libbenchmark-dev) ;;
+    bench) packages+=(libbenchmark-dev sox ffmpeg strace time) ;;  # sox, ffmpeg: timing peers of bench/e2e.sh
     fuzz) packages+=(clang libclang-rt-dev) ;;
     leaks) packages+=(valgrind) ;;
     *) echo "deps.sh: unknown purpose $purpose" >&2; exit 2 ;;

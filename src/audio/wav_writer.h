@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/ordered_worker.h"
 #include "platform/stream.h"
 
 namespace tarnwell {
@@ -33,18 +35,47 @@ struct WavSample {
   std::uint32_t dataSize = 0;  // coded bytes
 };
 
-// The writer's two buffers: one chunk of coded bytes and its decoded samples. Made once for the run and
-// reused by every call.
-struct WavBuffers {
-  WavBuffers() : chunk(kChunkBytes), pcm(2 * kChunkBytes) {}
-  std::vector<std::uint8_t> chunk;
+// One chunk on its way to a file: its coded bytes, and room for the header followed by its decoded samples, so
+// that a sample of one chunk goes out in a single write.
+struct ChunkBlock {
+  ChunkBlock() : coded(kChunkBytes), pcm(kWavHeaderBytes / 2 + 2 * kChunkBytes) {}
+  std::vector<std::uint8_t> coded;
   std::vector<std::int16_t> pcm;
+};
+
+// Blocks handed out and taken back by the threads of the writer; at most a few exist at a time.
+class ChunkBlockPool {
+ public:
+  // A block that goes back to the pool when its last holder lets it go.
+  std::shared_ptr<ChunkBlock> Take();
+
+ private:
+  void Give(ChunkBlock* block);
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<ChunkBlock>> free_;
 };
 
 // Creates the output file of a sample under path, replacing one that exists, or raises EFCreateError. The
 // program's writer makes a TFileStream (CreateOutputFile); tests and fuzzing may hand it a stream of their own.
 using OutputCreator = std::function<std::unique_ptr<TStream>(const std::string& path)>;
 std::unique_ptr<TStream> CreateOutputFile(const std::string& path);
+
+// What the writer keeps for the whole run: a chunk buffer for data that is read past, the blocks of chunks on
+// their way and the worker that carries out the writer's effects (the progress lines and the files) in order
+// while the next samples are read. With writeBehind false everything happens within the calls.
+struct WavBuffers {
+  // Which thread decodes a sample: the one that has less to do when the sample starts, or always the same one.
+  // Only the speed depends on it.
+  enum class DecodeOn { kBalanced, kReader, kWriter };
+
+  explicit WavBuffers(bool writeBehind = true);
+  DecodeOn decodeOn = DecodeOn::kBalanced;
+  OutputCreator createOutput = CreateOutputFile;
+  std::vector<std::uint8_t> chunk;
+  ChunkBlockPool blocks;
+  TOrderedWorker output;  // declared after the pool: its tasks give their blocks back when they go
+};
 
 // outputFolder followed by the id as eight upper-case hexadecimal digits and ".wav".
 std::string SampleWavPath(const std::string& outputFolder, std::uint32_t id);
@@ -59,6 +90,14 @@ std::array<std::uint8_t, kWavHeaderBytes> MakeWavHeader(const WavSample& sample,
 // deliver decodes as zero bytes. Raises EFCreateError when the file cannot be created and EWriteError when a
 // write comes back short; the line then stays without its result.
 void WriteSampleWav(const WavSample& sample, const std::string& outputFolder, TStream& archive, WavBuffers& buffers,
-                    TConsole& console, const OutputCreator& createOutput = CreateOutputFile);
+                    TConsole& console);
+
+// WriteSampleWav, save that the console lines and the file may still be in the making when it returns: it
+// reads (and may decode) the sample's data and leaves the rest to buffers.output, whose Wait finishes it and
+// raises the first error in the order that WriteSampleWav would have met it. The console is not touched
+// meanwhile by anyone else. Once a call's effects have failed, the next call raises that error at once; an
+// error of the archive's reads is raised by the call that meets it, after the effects before it.
+void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TStream& archive, WavBuffers& buffers,
+                    TConsole& console);
 
 }  // namespace tarnwell

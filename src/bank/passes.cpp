@@ -45,11 +45,18 @@ void RunPass(int pass, const BankState& bank, const PassRegions& regions, const 
     if (Takes(pass, r)) list.push_back({r.dataOffset, number});
   }
   SortExtractionList(list);
-  for (const ExtractionPair& pair : list) {
-    const SampleRecord& r = bank.records[pair.record - 1];
-    WriteSampleWav({r.id, r.sampleRate, r.codec, r.bitsPerSample, r.channels, r.dataSize}, run.outputFolder,
-                   archive, run.buffers, console, run.createOutput);
+  // The files and lines of a sample are finished by the writer's worker while the next samples are decoded;
+  // the pass ends when they all are, and any error comes out in the order the writes would have met it.
+  try {
+    for (const ExtractionPair& pair : list) {
+      const SampleRecord& r = bank.records[pair.record - 1];
+      QueueSampleWav({r.id, r.sampleRate, r.codec, r.bitsPerSample, r.channels, r.dataSize}, run.outputFolder,
+                     archive, run.buffers, console);
+    }
+  } catch (...) {
+    run.buffers.output.WaitAndRethrow(std::current_exception());
   }
+  run.buffers.output.Wait();
 }
 
 }  // namespace tarnwell

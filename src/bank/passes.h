@@ -15,12 +15,12 @@
 
 namespace tarnwell {
 
-// What the passes keep for the whole run: the writer's buffers, the folder of the pass that ran last, and how
-// output files are created (real files, unless a test or a fuzz target says otherwise).
+// What the passes keep for the whole run: the writer's buffers and worker, and the folder of the pass that ran
+// last. With writeBehind false every sample is written within its call.
 struct ExtractionRun {
+  explicit ExtractionRun(bool writeBehind = true) : buffers(writeBehind) {}
   WavBuffers buffers;
   std::string outputFolder;
-  OutputCreator createOutput = CreateOutputFile;
 };
 
 // The regions of passes 1, 2 and 3: the RegionLocations of ".srd", ".std" and ".scd".

@@ -11,6 +11,7 @@
 #include "bank/bank_tables.h"
 #include "bank/passes.h"
 #include "messages/message_table.h"
+#include "platform/buffered_stream.h"
 #include "platform/errors.h"
 #include "platform/file_search.h"
 #include "platform/file_stream.h"
@@ -75,8 +76,9 @@ void ProcessArchive(const TSearchRec& match, ArchiveKind kind, std::unique_ptr<T
     state.wrapper = std::move(layers.window);
     state.archiveStream = std::move(layers.content);
   } else {
+    // The file is read in large pieces: the samples of a pass are read one after another from where it stands.
     file->Seek(0, soFromBeginning);
-    state.archiveStream = std::move(file);
+    state.archiveStream = std::make_unique<TBufferedStream>(std::move(file));
   }
 
   ExtractArchive(*state.archiveStream, match.Name, run, console);

@@ -44,6 +44,7 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
   }
+  FPosition += static_cast<std::int64_t>(done);
   return done;
 }
 
@@ -56,18 +57,24 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
     if (put <= 0) break;
     done += static_cast<std::size_t>(put);
   }
+  FPosition += static_cast<std::int64_t>(done);
   return done;
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin) {
   int whence = SEEK_SET;
-  if (origin == soFromCurrent) whence = SEEK_CUR;
-  else if (origin == soFromEnd) whence = SEEK_END;
-  else if (origin != soFromBeginning) return ::lseek(FHandle, 0, SEEK_CUR);
+  if (origin == soFromCurrent) {
+    if (offset == 0) return FPosition;
+    whence = SEEK_CUR;
+  } else if (origin == soFromEnd) {
+    whence = SEEK_END;
+  } else if (origin != soFromBeginning || offset == FPosition) {
+    return FPosition;
+  }
   const off_t result = ::lseek(FHandle, static_cast<off_t>(offset), whence);
   // A seek before the file's start is refused by the system; the position then stays where it was.
-  if (result < 0) return ::lseek(FHandle, 0, SEEK_CUR);
-  return result;
+  if (result >= 0) FPosition = result;
+  return FPosition;
 }
 
 }  // namespace tarnwell

@@ -1,4 +1,7 @@
 // TFileStream: a stream over one open file. The file is closed when the stream is destroyed.
+//
+// The stream keeps the file's position itself, so that asking for it, or seeking to where the file already
+// stands, costs no system call: the decompressing stream and the windowed stream ask before every refill.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +35,7 @@ class TFileStream : public TStream {
  private:
   std::string FFileName;
   int FHandle = -1;
+  std::int64_t FPosition = 0;  // where the file stands: every read, write and seek goes through this stream
 };
 
 }  // namespace tarnwell

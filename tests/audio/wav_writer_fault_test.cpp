@@ -1,5 +1,5 @@
-// The writer against output that fails at each of its writes in turn, through the output seam: the header
-// placeholder, every chunk of data and the final header. A file size limit can only meet the first two (the
+// The writer against output that fails at each of its writes in turn, through the output seam: the first chunk
+// (written behind the header placeholder), every further chunk and the final header. A file size limit can only meet the first two (the
 // final header overwrites bytes that are already there), so the last one is shown here. Each failure raises
 // EWriteError and leaves the line without its result.
 #include <gtest/gtest.h>
@@ -31,16 +31,18 @@ TEST(WavWriterFaults, EveryFailedWriteIsRaisedAndNeverEndsInAResult) {
     std::uint8_t codec;
     int failAt;
   } const cases[] = {
-      {"placeholder", 2, 1},      {"first chunk", 2, 2}, {"second chunk", 2, 3}, {"final header", 2, 4},
-      {"final header of a header-only file", 3, 2},
+      {"placeholder and first chunk", 2, 1},
+      {"second chunk", 2, 2},
+      {"final header", 2, 3},
+      {"header of a header-only file", 3, 1},
   };
   for (const auto& c : cases) {
     TMemoryStream archive(test::PatternBytes(40000));
     WavBuffers buffers;
+    buffers.createOutput = [&](const std::string&) { return std::make_unique<FailingOutput>(c.failAt); };
     std::string console;
     TConsole out(&console);
-    const auto fail = [&](const std::string&) { return std::make_unique<FailingOutput>(c.failAt); };
-    EXPECT_THROW(WriteSampleWav({1, 8000, c.codec, 16, 1, 32769}, "o/", archive, buffers, out, fail), EWriteError)
+    EXPECT_THROW(WriteSampleWav({1, 8000, c.codec, 16, 1, 32769}, "o/", archive, buffers, out), EWriteError)
         << c.what;
     EXPECT_EQ(console, "Unpacking o/00000001.wav" + std::string(36, ' ')) << c.what;
   }

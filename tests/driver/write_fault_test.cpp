@@ -4,6 +4,8 @@
 // full device, a closed descriptor, a pipe that its reader closed) costs the text, never the extraction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include "archive_builder/bank_tables.h"
@@ -44,6 +46,13 @@ std::uint64_t FileSize(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
 
+// A file cut short keeps the zero placeholder where its header goes: no header vouches for data it lacks.
+bool KeptPlaceholder(const std::string& path) {
+  const std::vector<std::uint8_t> file = test::ReadFile(path);
+  return std::all_of(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(file.size(), 46)),
+                     [](std::uint8_t b) { return b == 0; });
+}
+
 // A file whose header tells its real size: what a finished file has, and a file cut short never has.
 bool Finished(const std::string& path) {
   const std::vector<std::uint8_t> file = test::ReadFile(path);
@@ -74,8 +83,11 @@ TEST(WriteFaults, FileSizeLimitEndsTheRunWithTheWriteError) {
     EXPECT_EQ(FileSize(kFirst), c.firstSize) << c.what;
     EXPECT_EQ(FileSize(kSecond), c.secondSize) << c.what;
     EXPECT_EQ(c.firstSize == kFirstSize, test::FileExists(kFirst) && Finished(kFirst)) << c.what;
+    if (c.firstSize != 0 && c.firstSize != kFirstSize) {
+      EXPECT_TRUE(KeptPlaceholder(kFirst)) << c.what << ": the cut file keeps its placeholder";
+    }
     if (c.secondSize != 0) {
-      EXPECT_FALSE(Finished(kSecond)) << c.what << ": the cut file kept its placeholder";
+      EXPECT_TRUE(KeptPlaceholder(kSecond)) << c.what << ": the cut file keeps its placeholder";
     }
     EXPECT_FALSE(test::FileExists("y_samples_srd")) << c.what;
   }

@@ -48,6 +48,13 @@ TEST(TFileStream, CreateReplacesAndSeeksByOrigin) {
   EXPECT_EQ(in.Read(buffer, sizeof buffer), 0u);
   in.SetPosition(8);
   EXPECT_THROW(in.ReadBuffer(buffer, 3), EReadError);
+  // The position the stream keeps follows reads that come up short and seeks that the system refuses.
+  EXPECT_EQ(in.Position(), 10);
+  EXPECT_EQ(in.Seek(-20, soFromCurrent), 10);
+  EXPECT_EQ(in.Seek(-4, soFromEnd), 6);
+  EXPECT_EQ(in.Read(buffer, 2), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "67");
+  EXPECT_EQ(in.Position(), 8);
 }
 
 }  // namespace

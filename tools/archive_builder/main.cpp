@@ -11,9 +11,10 @@
 //       --compress L writes the compressed form instead: a four-byte prefix and a zlib stream of the archive at
 //       level L (9 gives the header 0x78 0xDA, 6 gives 0x78 0x9C; other levels give headers that tarnwell does
 //       not take for an archive). It applies to synth as well.
-//   awdbuild synth OUT [--compress L] [--coded-mb M] [--samples N] [--state S] [--rate R]
+//   awdbuild synth OUT [--compress L] [--coded-mb M] [--samples N] [--state S] [--rate R] [--coded-out FILE]
 //       a large archive for benchmarks: about M MB (default 50) of coded synthetic audio in N samples (default
-//       3000), one and two channels, over all three passes, made from the fixed random state S (default 1)
+//       3000), one and two channels, over all three passes, made from the fixed random state S (default 1).
+//       --coded-out also writes the coded data of all samples, one after another, to FILE (for other decoders)
 //   awdbuild wav OUT KIND [--seconds S] [--rate R] [--freq F] [--to F] [--state S]
 //       synthesised 16-bit PCM audio: KIND is tone, sweep (from --freq to --to), noise, chord or stereo
 //   awdbuild snr ORIGINAL DECODED
@@ -42,7 +43,8 @@ constexpr const char* kUsage =
     "usage: awdbuild empty OUT\n"
     "       awdbuild build OUT [--compress L] [--name BASE] [--pass N] [--id N] [--ex N | --no-ex] [--codec N] "
     "WAV...\n"
-    "       awdbuild synth OUT [--compress L] [--coded-mb M] [--samples N] [--state S] [--rate R]\n"
+    "       awdbuild synth OUT [--compress L] [--coded-mb M] [--samples N] [--state S] [--rate R] "
+    "[--coded-out FILE]\n"
     "       awdbuild wav OUT KIND [--seconds S] [--rate R] [--freq F] [--to F] [--state S]\n"
     "       awdbuild snr ORIGINAL DECODED\n";
 
@@ -172,8 +174,10 @@ int Synth(const std::vector<std::string>& args) {
   std::uint64_t state = 1;
   std::uint32_t rate = 22050;
   std::optional<int> level;
+  std::string codedOut;
   for (const auto& [key, value] : words.options) {
     if (key == "--compress") level = static_cast<int>(Number(value, 9));
+    else if (key == "--coded-out") codedOut = value;
     else if (key == "--coded-mb") codedMb = Real(value);
     else if (key == "--samples") count = Number(value, 1000000);
     else if (key == "--state") state = Number(value, ~0ull);
@@ -193,6 +197,11 @@ int Synth(const std::vector<std::string>& args) {
         AdpcmSample(static_cast<std::uint32_t>(i + 1), pass, RandomSound(random, frames, rate, channels)));
   }
   WriteArchive(words.positionals[0], BuildArchive(plan), level);
+  if (!codedOut.empty()) {
+    std::vector<std::uint8_t> coded;
+    for (const PlannedSample& sample : plan.samples) coded.insert(coded.end(), sample.data.begin(), sample.data.end());
+    WriteAll(codedOut, coded);
+  }
   return 0;
 }
 

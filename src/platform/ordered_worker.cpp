@@ -1,0 +1,119 @@
+#include "platform/ordered_worker.h"
+
+#include <system_error>
+
+namespace tarnwell {
+
+TOrderedWorker::TOrderedWorker(std::size_t maxQueued, bool inlineOnly)
+    : maxQueued_(maxQueued < 2 ? 2 : maxQueued), batch_(maxQueued_ / 2) {
+  if (inlineOnly) return;
+  try {
+    thread_ = std::thread([this] { Loop(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the tasks run inline, with the same effects in the same order.
+  }
+}
+
+TOrderedWorker::~TOrderedWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void TOrderedWorker::RunOne(std::function<void()>& task) {
+  try {
+    task();
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    if (!error_) error_ = std::current_exception();
+  }
+}
+
+void TOrderedWorker::Post(std::function<void()> task) {
+  if (!thread_.joinable()) {
+    if (!error_) RunOne(task);
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  if (queue_.size() >= maxQueued_ && !error_) {
+    // Full: wait until the worker has made room for a batch, so that the two threads take turns seldom.
+    posterWaiting_ = true;
+    changed_.wait(lock, [&] { return queue_.size() + batch_ <= maxQueued_ || error_; });
+    posterWaiting_ = false;
+  }
+  if (error_) {
+    lock.unlock();
+    task = nullptr;  // dropped: its captures go now, outside the lock
+    return;
+  }
+  queue_.push_back(std::move(task));
+  // A sleeping worker is woken once a batch has gathered.
+  if (workerSleeping_ && queue_.size() >= batch_) changed_.notify_all();
+}
+
+void TOrderedWorker::Loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (queue_.empty()) {
+      if (stopping_) return;
+      workerSleeping_ = true;
+      if (waiters_ > 0) changed_.notify_all();  // Wait may be waiting for the queue to run dry
+      changed_.wait(lock, [&] { return queue_.size() >= batch_ || (waiters_ > 0 && !queue_.empty()) || stopping_; });
+      workerSleeping_ = false;
+      continue;
+    }
+    std::function<void()> task = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    if (posterWaiting_ && queue_.size() + batch_ <= maxQueued_) changed_.notify_all();
+    lock.unlock();
+    RunOne(task);
+    task = nullptr;
+    lock.lock();
+    busy_ = false;
+    if (error_) {
+      // Everything after a failed task is dropped; its captures are destroyed outside the lock.
+      std::deque<std::function<void()>> dropped;
+      dropped.swap(queue_);
+      lock.unlock();
+      dropped.clear();
+      lock.lock();
+      changed_.notify_all();
+    }
+  }
+}
+
+bool TOrderedWorker::Failed() {
+  std::lock_guard lock(mutex_);
+  return static_cast<bool>(error_);
+}
+
+std::size_t TOrderedWorker::Backlog() {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
+void TOrderedWorker::Wait() {
+  std::exception_ptr error;
+  if (thread_.joinable()) {
+    std::unique_lock lock(mutex_);
+    ++waiters_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return queue_.empty() && !busy_; });
+    --waiters_;
+    error.swap(error_);
+  } else {
+    error.swap(error_);
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+void TOrderedWorker::WaitAndRethrow(std::exception_ptr pending) {
+  Wait();
+  std::rethrow_exception(pending);
+}
+
+}  // namespace tarnwell

@@ -1,0 +1,63 @@
+// TOrderedWorker: runs tasks on one background thread, strictly in the order they were posted, so that a caller
+// may go on computing while the effects of its earlier steps (files written, lines printed) are carried out.
+//
+// The effects come out exactly as if each task had run at the moment it was posted: one after another, in
+// order, and none after the first task that fails. A task that throws stops the worker: every task posted
+// after it is dropped without running (its captures are still destroyed), and Wait rethrows that first error.
+// When no thread can be started, or when made inline, the worker runs every task within Post itself.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace tarnwell {
+
+class TOrderedWorker {
+ public:
+  // A worker whose queue holds at most maxQueued tasks (at least 2): Post waits for room beyond that. The two
+  // threads hand over work in batches of half the queue, so that they wake each other seldom. With inlineOnly
+  // true no thread is started.
+  explicit TOrderedWorker(std::size_t maxQueued, bool inlineOnly = false);
+  // Waits for the queued tasks, dropping any error that was not collected, and ends the thread.
+  ~TOrderedWorker();
+  TOrderedWorker(const TOrderedWorker&) = delete;
+  TOrderedWorker& operator=(const TOrderedWorker&) = delete;
+
+  // Queues task after every task posted before it; once a task has failed, task is dropped at once.
+  void Post(std::function<void()> task);
+  // Waits until every posted task has run or been dropped. Rethrows the error of the first task that failed
+  // since the last Wait; afterwards the worker runs new tasks again.
+  void Wait();
+  // Waits like Wait, then rethrows the first task error if there was one, and otherwise pending (an error that
+  // the caller met after posting its tasks: it comes after their effects, as it would have without the worker).
+  [[noreturn]] void WaitAndRethrow(std::exception_ptr pending);
+  // True when a task has failed and Wait has not yet rethrown its error: whatever is posted now is dropped.
+  bool Failed();
+  // The number of tasks waiting in the queue (not counting one that runs); 0 when the tasks run inline.
+  std::size_t Backlog();
+
+ private:
+  void Loop();
+  // Runs task here, recording its error when it fails.
+  void RunOne(std::function<void()>& task);
+
+  const std::size_t maxQueued_;
+  const std::size_t batch_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> queue_;
+  bool busy_ = false;            // the thread is running a task it has taken off the queue
+  bool workerSleeping_ = false;  // the thread waits for a batch of tasks
+  bool posterWaiting_ = false;   // Post waits for room
+  int waiters_ = 0;              // calls of Wait that wait for the queue to run dry
+  bool stopping_ = false;
+  std::exception_ptr error_;  // the first task error not yet rethrown by Wait
+  std::thread thread_;        // not joinable when the tasks run inline
+};
+
+}  // namespace tarnwell
