@@ -4,6 +4,7 @@
 #include "archive_builder/compress.h"
 #include "archive_builder/container.h"
 #include "driver/driver.h"
+#include "support/console_text.h"
 #include "support/pattern.h"
 #include "support/scratch.h"
 
@@ -64,7 +65,7 @@ TEST(CompressedDriver, OpensTheArchiveWhereTheSearchFoundIt) {
   test::WriteFile("sub/x.awd.clz", CompressArchive(FiveEntries()));
   const test::ProgramResult result = test::RunInProcess({"sub/*.clz"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, "Quillmere AWD->WAV converter v1.0.0\n\nProcessing x.awd.clz" + kCompressedWord + "\n\n\n");
+  EXPECT_EQ(result.output, test::kBannerLines + test::Announced("x.awd.clz", true) + "\n");
 }
 
 TEST(CompressedDriver, DamagedStreamEndsTheRun) {
@@ -75,8 +76,7 @@ TEST(CompressedDriver, DamagedStreamEndsTheRun) {
   test::WriteFile("good.awd", FiveEntries());
   const test::ProgramResult result = test::RunProgram({"*.awd*"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.output, "Quillmere AWD->WAV converter v1.0.0\n\nProcessing bad.awd.clz" + kCompressedWord +
-                               "\n\nEDecompressionError: error\n");
+  EXPECT_EQ(result.output, test::kBannerLines + test::Announced("bad.awd.clz", true) + "EDecompressionError: error\n");
 }
 
 // Every prefix of a compressed archive that is still identified as one either runs cleanly, when its content is
@@ -92,7 +92,7 @@ TEST(CompressedDriver, TruncationSweep) {
           {"data.scd", test::PatternBytes(8, 5)},
       }),
       {.level = 6});
-  const std::string start = "Quillmere AWD->WAV converter v1.0.0\n\nProcessing x.awd" + kCompressedWord + "\n\n";
+  const std::string start = test::kBannerLines + test::Announced("x.awd", true);
   test::ScratchDir scratch;
   int clean = 0, directoryCut = 0, entryCut = 0;
   for (std::size_t length = 6; length <= whole.size(); ++length) {

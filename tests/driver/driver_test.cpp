@@ -4,6 +4,7 @@
 
 #include "archive_builder/compress.h"
 #include "archive_builder/container.h"
+#include "support/console_text.h"
 #include "support/scratch.h"
 
 namespace tarnwell {
@@ -12,13 +13,10 @@ namespace {
 using builder::BuildContainer;
 using test::RunInProcess;
 
-const std::string kBanner = "Quillmere AWD->WAV converter v1.0.0\n\n";
+using test::Announced;
+const std::string& kBanner = test::kBannerLines;
 const std::string kUsage = "Usage : tarnwell <filename.awd|filename.awd.clz>\n";
 
-std::string Announced(const std::string& name, bool compressed = false) {
-  return "Processing " + name + (compressed ? " (compressed AudioWAD file)" : " (uncompressed AudioWAD file)") +
-         "\n\n";
-}
 
 TEST(Driver, CommandLineWithoutWork) {
   test::ScratchDir scratch;

@@ -6,15 +6,16 @@
 #include "archive_builder/container.h"
 #include "archive_builder/sample_archive.h"
 #include "platform/bytes.h"
+#include "support/console_text.h"
 #include "support/scratch.h"
 #include "support/three_pass_archive.h"
 
 namespace tarnwell {
 namespace {
 
-const std::string kBanner = "Quillmere AWD->WAV converter v1.0.0\n\n";
+using test::Announced;
+const std::string& kBanner = test::kBannerLines;
 
-std::string Announced(const std::string& name) { return "Processing " + name + " (uncompressed AudioWAD file)\n\n"; }
 
 std::vector<std::int16_t> FileSamples(const std::vector<std::uint8_t>& file) {
   std::vector<std::int16_t> samples;
@@ -59,7 +60,7 @@ TEST(Extraction, CompressedArchiveGivesTheSameFiles) {
     const test::ProgramResult result = test::RunInProcess({"game.awd"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output,
-              kBanner + "Processing game.awd (compressed AudioWAD file)\n\n" + archive.lines + "\n");
+              kBanner + Announced("game.awd", true) + archive.lines + "\n");
     for (std::size_t i = 0; i < archive.files.size(); ++i) {
       EXPECT_EQ(test::ReadFile(archive.files[i].path), plainFiles[i]) << level << " " << archive.files[i].path;
     }

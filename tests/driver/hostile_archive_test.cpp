@@ -15,6 +15,7 @@
 #include "archive_builder/container.h"
 #include "audio/wav_writer.h"
 #include "support/limited_run.h"
+#include "support/console_text.h"
 #include "support/pattern.h"
 #include "support/scratch.h"
 
@@ -174,7 +175,6 @@ std::vector<Row> Rows() {
 }
 
 TEST(HostileArchives, EachHasItsOutcomeAndStaysSmall) {
-  const std::string banner = "Quillmere AWD->WAV converter v1.0.0\n\n";
   long baselineKb = 0;
   {
     test::ScratchDir scratch;
@@ -187,7 +187,7 @@ TEST(HostileArchives, EachHasItsOutcomeAndStaysSmall) {
     EXPECT_EQ(run.signal, 0) << row.what;
     EXPECT_EQ(run.exitCode, row.exitCode) << row.what;
     const std::string kind = row.compressed ? " (compressed AudioWAD file)" : " (uncompressed AudioWAD file)";
-    EXPECT_EQ(run.output, banner + "Processing x.awd" + kind + "\n\n" + row.lines) << row.what;
+    EXPECT_EQ(run.output, test::kBannerLines + "Processing x.awd" + kind + "\n\n" + row.lines) << row.what;
     EXPECT_LT(run.maxRssKb, baselineKb + kMemoryAllowanceKb) << row.what;
     for (const auto& [path, size] : row.files) {
       struct stat info {};

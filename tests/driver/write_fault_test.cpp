@@ -13,12 +13,13 @@
 #include "platform/bytes.h"
 #include "support/limited_run.h"
 #include "support/pattern.h"
+#include "support/console_text.h"
 #include "support/scratch.h"
 
 namespace tarnwell {
 namespace {
 
-const std::string kStart = "Quillmere AWD->WAV converter v1.0.0\n\nProcessing x.awd (uncompressed AudioWAD file)\n\n";
+const std::string kStart = test::kBannerLines + test::Announced("x.awd");
 const std::string kFirst = "x_samples_srd/00000001.wav";
 const std::string kSecond = "x_samples_srd/00000002.wav";
 constexpr std::uint64_t kFirstSize = 46 + 4 * 64;
