@@ -196,6 +196,9 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
   AdpcmState state;
   bool first = true;
   for (std::uint32_t remaining = sample.dataSize; remaining > 0;) {
+    // Once a write has failed, every step posted from now on is dropped: stop reading (a sample may ask for
+    // gigabytes that the archive lacks) and raise the write's error, which is what the run ends with anyway.
+    if (!first && buffers.output.Failed()) buffers.output.Wait();
     const std::size_t n = std::min<std::size_t>(remaining, kChunkBytes);
     std::shared_ptr<ChunkBlock> block = buffers.blocks.Take();
     const std::exception_ptr failure = Attempt([&] { ReadChunk(n, archive, *block); });

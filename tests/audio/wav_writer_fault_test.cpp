@@ -1,8 +1,10 @@
 // The writer against output that fails at each of its writes in turn, through the output seam: the first chunk
-// (written behind the header placeholder), every further chunk and the final header. A file size limit can only meet the first two (the
-// final header overwrites bytes that are already there), so the last one is shown here. Each failure raises
-// EWriteError and leaves the line without its result.
+// (written behind the header placeholder), every further chunk and the final header. A file size limit can only
+// meet the first two (the final header overwrites bytes that are already there), so the last one is shown here.
+// Each failure raises EWriteError and leaves the line without its result.
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "audio/wav_writer.h"
 #include "platform/errors.h"
@@ -45,6 +47,39 @@ TEST(WavWriterFaults, EveryFailedWriteIsRaisedAndNeverEndsInAResult) {
     EXPECT_THROW(WriteSampleWav({1, 8000, c.codec, 16, 1, 32769}, "o/", archive, buffers, out), EWriteError)
         << c.what;
     EXPECT_EQ(console, "Unpacking o/00000001.wav" + std::string(36, ' ')) << c.what;
+  }
+}
+
+// An archive that counts the bytes asked of it.
+class CountingArchive : public TMemoryStream {
+ public:
+  using TMemoryStream::TMemoryStream;
+  std::size_t Read(void* buffer, std::size_t count) override {
+    asked += count;
+    return TMemoryStream::Read(buffer, count);
+  }
+  std::uint64_t asked = 0;
+};
+
+// A sample may claim far more data than the archive holds (it decodes as zeros). When its file cannot be
+// written, the writer stops reading soon after the failed write, instead of reading and decoding the whole
+// claimed size for output that is dropped.
+TEST(WavWriterFaults, AFailedWriteStopsTheReading) {
+  constexpr std::uint32_t kClaimed = 8192u * 32768u;
+  using DecodeOn = WavBuffers::DecodeOn;
+  const std::pair<bool, DecodeOn> ways[] = {
+      {true, DecodeOn::kReader}, {true, DecodeOn::kWriter}, {false, DecodeOn::kBalanced}};
+  for (const auto& [writeBehind, decodeOn] : ways) {
+    CountingArchive archive(test::PatternBytes(40000));
+    WavBuffers buffers(writeBehind);
+    buffers.decodeOn = decodeOn;
+    buffers.createOutput = [&](const std::string&) { return std::make_unique<FailingOutput>(2); };
+    std::string console;
+    TConsole out(&console);
+    EXPECT_THROW(WriteSampleWav({1, 8000, 2, 16, 1, kClaimed}, "o/", archive, buffers, out), EWriteError);
+    // The queue lets the reading run a few dozen chunks ahead of the writes at most.
+    EXPECT_LT(archive.asked, 64u * 32768u)
+        << "write behind: " << writeBehind << ", decoding on " << static_cast<int>(decodeOn);
   }
 }
 
