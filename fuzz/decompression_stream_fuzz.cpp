@@ -24,27 +24,17 @@
 
 #include "platform/decompression_stream.h"
 #include "platform/errors.h"
+#include "chunked_source.h"
 #include "platform/memory_stream.h"
 
 namespace {
 
 using namespace tarnwell;
+using fuzz::ChunkedSource;
 
 constexpr std::size_t kHeaderBytes = 2;
 constexpr std::size_t kOperationBytes = 3;
 constexpr std::size_t kMaxOperations = 64;
-
-// A source that delivers at most limit bytes per read.
-class ChunkedSource : public TMemoryStream {
- public:
-  ChunkedSource(std::vector<std::uint8_t> bytes, std::size_t limit) : TMemoryStream(std::move(bytes)), limit_(limit) {}
-  std::size_t Read(void* buffer, std::size_t count) override {
-    return TMemoryStream::Read(buffer, limit_ == 0 ? count : std::min(count, limit_));
-  }
-
- private:
-  std::size_t limit_;
-};
 
 // A broken promise: names the check, for the report of the input that broke it.
 #define CHECK(condition)                                                          \

@@ -5,7 +5,7 @@
 # missing with apt-get; otherwise it prints the command to run.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ zlib1g-dev)
+packages=(cmake ninja-build g++ zlib1g-dev libisal-dev)  # libisal-dev: the inflater on Linux
 for purpose in "$@"; do
   case "$purpose" in
     build) ;;

@@ -19,6 +19,11 @@ constexpr std::uint32_t LoadBE32(const std::uint8_t* p) {
 constexpr std::uint32_t LoadLE32(const std::uint8_t* p) {
   return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
 }
+constexpr std::uint64_t LoadLE64(const std::uint8_t* p) {
+  std::uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
+  return value;
+}
 constexpr std::uint16_t LoadLE16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }

@@ -7,15 +7,14 @@
 // or skip that meets it; a skip past the end of the content raises EReadError. A read that meets the end of the
 // zlib stream, or of the source's data when the stream is cut short, delivers what there is and no error.
 //
-// Memory is fixed: a 64 KiB input buffer, a scratch buffer for skips and zlib's own state, whatever the size of
-// the content.
+// Memory is fixed: the inflater's input buffer and state and a scratch buffer for skips, whatever the size of
+// the content. The inflater is the system's own (MakeInflater) unless another is given.
 #pragma once
-
-#include <zlib.h>
 
 #include <cstdint>
 #include <memory>
 
+#include "platform/inflater.h"
 #include "platform/stream.h"
 
 namespace tarnwell {
@@ -23,13 +22,13 @@ namespace tarnwell {
 class TDecompressionStream : public TStream {
  public:
   // Bytes read from the source at a time.
-  static constexpr std::size_t kInputBufferBytes = 65536;
+  static constexpr std::size_t kInputBufferBytes = TInflateInput::kInputBufferBytes;
   // Bytes inflated at a time while skipping.
   static constexpr std::size_t kScratchBytes = 65536;
 
   // Borrows source, which must outlive every call but the destructor, and records where it stands. Raises
   // EDecompressionError "error" when inflate cannot be set up.
-  explicit TDecompressionStream(TStream& source);
+  explicit TDecompressionStream(TStream& source, InflaterMaker makeInflater = MakeInflater);
   // Ends inflate. Neither frees nor touches the source, so the source may already be gone.
   ~TDecompressionStream() override;
 
@@ -50,19 +49,18 @@ class TDecompressionStream : public TStream {
   void SkipTo(std::int64_t target);
   // Inflates up to count bytes into buffer from where inflate stands.
   std::size_t Inflate(std::uint8_t* buffer, std::size_t count);
+  // Takes the inflater's position as the inflate position, counting what it produced.
+  void Account();
 
-  TStream& FSource;
-  std::int64_t FSourcePosition = 0;  // where the source stood after the last read from it
-  z_stream FZStream{};
-  std::unique_ptr<std::uint8_t[]> FInput;
+  std::unique_ptr<TInflater> FInflater;
   std::unique_ptr<std::uint8_t[]> FScratch;
-  // Content bytes produced since inflate last really started; the stream's position unless a rewind is pending.
+  // Content bytes produced since inflate last really started (the inflater's position); the stream's position
+  // unless a rewind is pending.
   std::int64_t FInflatePosition = 0;
   // A rewind that was asked for but not yet made: the position is 0 while inflate may stand further on. The
   // next operation that needs content before the inflate position restarts; one that needs content at or after
   // it goes on from there, which saves inflating the same bytes again.
   bool FRewindPending = false;
-  bool FStreamEnded = false;  // inflate met the end of the zlib stream
   bool FFailed = false;       // inflate met damaged data; only a real restart may go on
   std::uint64_t FInflatedBytes = 0;
 };
