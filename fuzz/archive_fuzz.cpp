@@ -109,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::deque<SinkFile> files;
   std::uint64_t spent = 0;
   run.buffers.createOutput = [&](const std::string&) { return std::make_unique<Sink>(files.emplace_back(), spent); };
+  // The files are checked in the order they were made: every one in its turn.
+  run.buffers.createNewOutput = nullptr;
   std::string output;
   TConsole console(&output);
   try {

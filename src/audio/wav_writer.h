@@ -7,20 +7,17 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "audio/write_behind.h"
 #include "platform/console.h"
 #include "platform/ordered_worker.h"
 #include "platform/stream.h"
 
 namespace tarnwell {
 
-inline constexpr std::size_t kChunkBytes = 32768;  // coded bytes read and decoded at a time
-inline constexpr std::size_t kWavHeaderBytes = 46;
 inline constexpr std::uint8_t kCodecImaAdpcm = 2;
 // The column that the progress line pads the path to before its result.
 inline constexpr std::size_t kProgressColumn = 50;
@@ -35,47 +32,41 @@ struct WavSample {
   std::uint32_t dataSize = 0;  // coded bytes
 };
 
-// One chunk on its way to a file: its coded bytes, and room for the header followed by its decoded samples, so
-// that a sample of one chunk goes out in a single write.
-struct ChunkBlock {
-  ChunkBlock() : coded(kChunkBytes), pcm(kWavHeaderBytes / 2 + 2 * kChunkBytes) {}
-  std::vector<std::uint8_t> coded;
-  std::vector<std::int16_t> pcm;
-};
-
-// Blocks handed out and taken back by the threads of the writer; at most a few exist at a time.
-class ChunkBlockPool {
- public:
-  // A block that goes back to the pool when its last holder lets it go.
-  std::shared_ptr<ChunkBlock> Take();
-
- private:
-  void Give(ChunkBlock* block);
-
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<ChunkBlock>> free_;
-};
-
 // Creates the output file of a sample under path, replacing one that exists, or raises EFCreateError. The
 // program's writer makes a TFileStream (CreateOutputFile); tests and fuzzing may hand it a stream of their own.
-using OutputCreator = std::function<std::unique_ptr<TStream>(const std::string& path)>;
 std::unique_ptr<TStream> CreateOutputFile(const std::string& path);
+// Creates the output file only when nothing has its name yet, else raises EFCreateError; and removes a file so
+// made. The files that the writer makes ahead of their turn go through these (see audio/write_behind.h).
+std::unique_ptr<TStream> CreateNewOutputFile(const std::string& path);
+void RemoveOutputFile(const std::string& path);
+
+// How many threads make files ahead of their turn by default: as many as the processor has cores, at most 4.
+std::size_t DefaultAheadThreads();
 
 // What the writer keeps for the whole run: a chunk buffer for data that is read past, the blocks of chunks on
-// their way and the worker that carries out the writer's effects (the progress lines and the files) in order
-// while the next samples are read. With writeBehind false everything happens within the calls.
+// their way, the worker that carries out the writer's effects (the progress lines and the files) in order
+// while the next samples are read, and the threads that make files ahead of their turn. With writeBehind false
+// everything happens within the calls.
 struct WavBuffers {
-  // Which thread decodes a sample: the one that has less to do when the sample starts, or always the same one.
-  // Only the speed depends on it.
+  // Which thread decodes a sample: the one that has less to do when the sample starts, or always the same one
+  // (for kWriter: the worker, or the thread that makes the file ahead). Only the speed depends on it.
   enum class DecodeOn { kBalanced, kReader, kWriter };
 
-  explicit WavBuffers(bool writeBehind = true);
+  explicit WavBuffers(bool writeBehind = true, std::size_t aheadThreads = DefaultAheadThreads());
   DecodeOn decodeOn = DecodeOn::kBalanced;
   OutputCreator createOutput = CreateOutputFile;
+  // Files are made ahead only while both are set; a test or fuzzer that replaces createOutput replaces or
+  // clears these too.
+  OutputCreator createNewOutput = CreateNewOutputFile;
+  OutputRemover removeOutput = RemoveOutputFile;
   std::vector<std::uint8_t> chunk;
   ChunkBlockPool blocks;
-  TOrderedWorker output;  // declared after the pool: its tasks give their blocks back when they go
+  TWriteAhead ahead;      // after the pool of blocks: its threads give blocks back
+  TOrderedWorker output;  // after both: its tasks give their blocks back, and ask ahead, until they go
 };
+
+// The progress line's start: "Unpacking ", the path, and spaces up to column 50 (one at least).
+std::string ProgressLineStart(const std::string& path);
 
 // outputFolder followed by the id as eight upper-case hexadecimal digits and ".wav".
 std::string SampleWavPath(const std::string& outputFolder, std::uint32_t id);

@@ -16,9 +16,11 @@
 namespace tarnwell {
 
 // What the passes keep for the whole run: the writer's buffers and worker, and the folder of the pass that ran
-// last. With writeBehind false every sample is written within its call.
+// last. With writeBehind false every sample is written within its call; aheadThreads make files ahead of their
+// turn (see audio/write_behind.h).
 struct ExtractionRun {
-  explicit ExtractionRun(bool writeBehind = true) : buffers(writeBehind) {}
+  explicit ExtractionRun(bool writeBehind = true, std::size_t aheadThreads = DefaultAheadThreads())
+      : buffers(writeBehind, aheadThreads) {}
   WavBuffers buffers;
   std::string outputFolder;
 };

@@ -11,8 +11,8 @@
 namespace tarnwell {
 
 TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : FFileName(fileName) {
-  if (mode == fmCreate) {
-    FHandle = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (mode == fmCreate || mode == fmCreateNew) {
+    FHandle = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (mode == fmCreate ? O_TRUNC : O_EXCL), 0666);
     if (FHandle < 0) throw EFCreateError(fileName);
     return;
   }
@@ -76,5 +76,7 @@ std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin) {
   if (result >= 0) FPosition = result;
   return FPosition;
 }
+
+bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 }  // namespace tarnwell

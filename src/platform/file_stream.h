@@ -13,15 +13,18 @@ namespace tarnwell {
 
 // Open modes. fmOpenRead | fmShareDenyNone (0x40) opens an existing file for reading only while others may
 // read and write it; fmCreate (0xFFFF) creates the file for reading and writing, replacing an existing one.
+// fmCreateNew creates it only when nothing has its name yet (not even a link), so that the file is known to be
+// the stream's own.
 inline constexpr std::uint16_t fmOpenRead = 0x0000;
 inline constexpr std::uint16_t fmOpenReadWrite = 0x0002;
 inline constexpr std::uint16_t fmShareDenyNone = 0x0040;
 inline constexpr std::uint16_t fmCreate = 0xFFFF;
+inline constexpr std::uint16_t fmCreateNew = 0xFFFE;
 
 class TFileStream : public TStream {
  public:
-  // Raises EFOpenError (opening) or EFCreateError (fmCreate) naming fileName when it fails. A folder is not a
-  // file and cannot be opened.
+  // Raises EFOpenError (opening) or EFCreateError (fmCreate, fmCreateNew) naming fileName when it fails. A
+  // folder is not a file and cannot be opened.
   TFileStream(const std::string& fileName, std::uint16_t mode);
   ~TFileStream() override;
 
@@ -37,5 +40,8 @@ class TFileStream : public TStream {
   int FHandle = -1;
   std::int64_t FPosition = 0;  // where the file stands: every read, write and seek goes through this stream
 };
+
+// Removes the file at path; false when it could not be removed.
+bool DeleteFile(const std::string& path);
 
 }  // namespace tarnwell

@@ -98,17 +98,23 @@ std::size_t TOrderedWorker::Backlog() {
 
 void TOrderedWorker::Wait() {
   std::exception_ptr error;
-  if (thread_.joinable()) {
+  {
     std::unique_lock lock(mutex_);
-    ++waiters_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return queue_.empty() && !busy_; });
-    --waiters_;
+    if (thread_.joinable()) {
+      ++waiters_;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return queue_.empty() && !busy_; });
+      --waiters_;
+    }
     error.swap(error_);
-  } else {
-    error.swap(error_);
+    if (error) ++collected_;
   }
   if (error) std::rethrow_exception(error);
+}
+
+std::uint64_t TOrderedWorker::Collected() {
+  std::lock_guard lock(mutex_);
+  return collected_;
 }
 
 void TOrderedWorker::WaitAndRethrow(std::exception_ptr pending) {

@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -40,6 +41,8 @@ class TOrderedWorker {
   bool Failed();
   // The number of tasks waiting in the queue (not counting one that runs); 0 when the tasks run inline.
   std::size_t Backlog();
+  // How many task errors Wait has rethrown so far.
+  std::uint64_t Collected();
 
  private:
   void Loop();
@@ -57,6 +60,7 @@ class TOrderedWorker {
   int waiters_ = 0;              // calls of Wait that wait for the queue to run dry
   bool stopping_ = false;
   std::exception_ptr error_;  // the first task error not yet rethrown by Wait
+  std::uint64_t collected_ = 0;
   std::thread thread_;        // not joinable when the tasks run inline
 };
 

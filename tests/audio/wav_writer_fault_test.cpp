@@ -39,14 +39,19 @@ TEST(WavWriterFaults, EveryFailedWriteIsRaisedAndNeverEndsInAResult) {
       {"header of a header-only file", 3, 1},
   };
   for (const auto& c : cases) {
-    TMemoryStream archive(test::PatternBytes(40000));
-    WavBuffers buffers;
-    buffers.createOutput = [&](const std::string&) { return std::make_unique<FailingOutput>(c.failAt); };
-    std::string console;
-    TConsole out(&console);
-    EXPECT_THROW(WriteSampleWav({1, 8000, c.codec, 16, 1, 32769}, "o/", archive, buffers, out), EWriteError)
-        << c.what;
-    EXPECT_EQ(console, "Unpacking o/00000001.wav" + std::string(36, ' ')) << c.what;
+    // Made in its turn, or first ahead of it (where the write fails too, and the file is made again in its turn).
+    for (const std::size_t aheadThreads : {0, 2}) {
+      TMemoryStream archive(test::PatternBytes(40000));
+      WavBuffers buffers(true, aheadThreads);
+      buffers.createOutput = [&](const std::string&) { return std::make_unique<FailingOutput>(c.failAt); };
+      buffers.createNewOutput = buffers.createOutput;
+      buffers.removeOutput = [](const std::string&) {};
+      std::string console;
+      TConsole out(&console);
+      EXPECT_THROW(WriteSampleWav({1, 8000, c.codec, 16, 1, 32769}, "o/", archive, buffers, out), EWriteError)
+          << c.what << ", " << aheadThreads << " ahead";
+      EXPECT_EQ(console, "Unpacking o/00000001.wav" + std::string(36, ' ')) << c.what << ", " << aheadThreads;
+    }
   }
 }
 
@@ -74,6 +79,7 @@ TEST(WavWriterFaults, AFailedWriteStopsTheReading) {
     WavBuffers buffers(writeBehind);
     buffers.decodeOn = decodeOn;
     buffers.createOutput = [&](const std::string&) { return std::make_unique<FailingOutput>(2); };
+    buffers.createNewOutput = nullptr;
     std::string console;
     TConsole out(&console);
     EXPECT_THROW(WriteSampleWav({1, 8000, 2, 16, 1, kClaimed}, "o/", archive, buffers, out), EWriteError);

@@ -1,6 +1,7 @@
 // The passes write each sample's file and line on the writer's worker while the next samples are read and
-// decoded. Nothing of that may show: for every fault below, a pass prints the same text, raises the same
-// error after it and leaves the same files, byte for byte, as a pass that writes every sample within its call.
+// decoded, and threads make files ahead of their turn. Nothing of that may show: for every fault below, a pass
+// prints the same text, raises the same error after it and leaves the same files, byte for byte, as a pass that
+// writes every sample within its call.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,16 +91,21 @@ struct Outcome {
   std::map<std::string, std::vector<std::uint8_t>> files;
 };
 
-// How the pass writes: within its calls, or behind them with the decoding on either thread or balanced.
+// How the pass writes: within its calls, or behind them with the decoding on either side or balanced, and with
+// none or several threads that make files ahead of their turn.
 struct Mode {
   const char* name;
   bool writeBehind;
   WavBuffers::DecodeOn decodeOn;
+  std::size_t aheadThreads;
 };
-constexpr Mode kWithin = {"within", false, WavBuffers::DecodeOn::kBalanced};
-constexpr Mode kBehind[] = {{"behind, balanced", true, WavBuffers::DecodeOn::kBalanced},
-                            {"behind, decoded by the reader", true, WavBuffers::DecodeOn::kReader},
-                            {"behind, decoded by the writer", true, WavBuffers::DecodeOn::kWriter}};
+constexpr Mode kWithin = {"within", false, WavBuffers::DecodeOn::kBalanced, 0};
+constexpr Mode kBehind[] = {{"behind, balanced", true, WavBuffers::DecodeOn::kBalanced, 0},
+                            {"behind, decoded by the reader", true, WavBuffers::DecodeOn::kReader, 0},
+                            {"behind, decoded by the writer", true, WavBuffers::DecodeOn::kWriter, 0},
+                            {"1 ahead, balanced", true, WavBuffers::DecodeOn::kBalanced, 1},
+                            {"2 ahead, decoded by the reader", true, WavBuffers::DecodeOn::kReader, 2},
+                            {"4 ahead, decoded by the writers", true, WavBuffers::DecodeOn::kWriter, 4}};
 
 Outcome RunWith(const Mode& mode, Fault fault, std::uint32_t at) {
   test::ScratchDir scratch;
@@ -122,7 +128,7 @@ Outcome RunWith(const Mode& mode, Fault fault, std::uint32_t at) {
 
   Outcome outcome;
   TConsole console(&outcome.console);
-  ExtractionRun run(mode.writeBehind);
+  ExtractionRun run(mode.writeBehind, mode.aheadThreads);
   run.buffers.decodeOn = mode.decodeOn;
   try {
     RunPass(1, Bank(), {RegionLocation{0, static_cast<std::uint32_t>(content.size())}, {}, {}}, "snd.awd", archive,

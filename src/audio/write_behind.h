@@ -1,0 +1,136 @@
+// Write-behind: how the writer's effects are scheduled, so that reading, decoding and writing overlap while the
+// output stays exactly that of a writer that does everything in its calls.
+//
+// The effects of every sample (its line, its file) are carried out in order by one worker thread
+// (TOrderedWorker). Besides, a sample whose whole file is a single write (a header-only file, or a sample of one
+// chunk) may be made ahead of its turn by a thread of a pool, under a name that nothing had yet; the worker then
+// only prints its line in its turn. Nothing of this shows:
+// - a name that something already has, or that an earlier sample still in the making will write, is never
+//   made ahead: such a sample is made in its turn, as without the pool;
+// - a sample whose making ahead went wrong in any way (the create or the write failed) is undone (its file
+//   removed) and made in its turn, where its error, if any, comes out in its place;
+// - before a failure in its turn is let stand, every file made ahead for a later sample is removed, and the
+//   step that failed is tried once more: files made ahead can never take room that the failing step needed,
+//   and no file of a sample after the failure remains.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio/adpcm.h"
+#include "platform/ordered_worker.h"
+#include "platform/stream.h"
+#include "platform/task_pool.h"
+
+namespace tarnwell {
+
+inline constexpr std::size_t kChunkBytes = 32768;  // coded bytes read and decoded at a time
+inline constexpr std::size_t kWavHeaderBytes = 46;
+// Steps that may wait for the worker; with the block being filled and the one being written, this bounds the
+// blocks in use (and so the writer's memory) at kQueuedSteps + 2, plus one for each thread that makes files
+// ahead.
+inline constexpr std::size_t kQueuedSteps = 16;
+
+// One chunk on its way to a file: its coded bytes, and room for the header followed by its decoded samples, so
+// that a sample of one chunk goes out in a single write.
+struct ChunkBlock {
+  ChunkBlock() : coded(kChunkBytes), pcm(kWavHeaderBytes / 2 + 2 * kChunkBytes) {}
+  std::vector<std::uint8_t> coded;
+  std::vector<std::int16_t> pcm;
+};
+
+// Blocks handed out and taken back by the threads of the writer; at most a few dozen exist at a time.
+class ChunkBlockPool {
+ public:
+  // A block that goes back to the pool when its last holder lets it go.
+  std::shared_ptr<ChunkBlock> Take();
+
+ private:
+  void Give(ChunkBlock* block);
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<ChunkBlock>> free_;
+};
+
+// Creates an output file under path; the writer's files are made through it (see WavBuffers).
+using OutputCreator = std::function<std::unique_ptr<TStream>(const std::string& path)>;
+using OutputRemover = std::function<void(const std::string& path)>;
+
+struct SampleOutput;
+
+// The making of files ahead of their turn: the pool's threads and what is being made.
+class TWriteAhead {
+ public:
+  // threads: how many threads make files ahead (0: none, every file is made in its turn).
+  explicit TWriteAhead(std::size_t threads);
+  ~TWriteAhead();
+  TWriteAhead(const TWriteAhead&) = delete;
+  TWriteAhead& operator=(const TWriteAhead&) = delete;
+
+  // A sample to be written under path, numbered in the order the samples come; worker carries out the steps of
+  // the samples in their turn. While the sample lives, later samples with the same path are never made ahead.
+  std::shared_ptr<SampleOutput> NewSample(const std::string& path, TOrderedWorker& worker);
+  // Has sample (whose single write is ready in it) made ahead by the pool, when that is safe; createNew makes a
+  // file only when nothing has its name yet.
+  void Offer(const std::shared_ptr<SampleOutput>& sample, const OutputCreator& createNew);
+  // In the sample's turn, on the worker: true when its file was made ahead and is whole. Otherwise the pool
+  // will not touch it any more, whatever it made of it is taken away with remove, and the worker makes it.
+  // While a thread of the pool is still making it, the worker makes later samples ahead itself meanwhile.
+  bool TakeBack(SampleOutput& sample, const OutputRemover& remove);
+  // A step of sample failed in its turn on worker: stops making files ahead until worker's next error has been
+  // collected (the steps after a failure are dropped), waits for those in the making and removes every file
+  // made ahead for a later sample. True when there was one, so that the step is worth trying again.
+  bool UndoAfter(const SampleOutput& sample, TOrderedWorker& worker, const OutputRemover& remove);
+
+ private:
+  friend struct SampleOutput;
+  void Release(SampleOutput& sample);
+  void MakeAhead(SampleOutput& sample, const OutputCreator& createNew);
+
+  std::mutex mutex_;  // guards the numbers, the samples that live and their paths
+  std::uint64_t next_ = 0;
+  std::map<std::uint64_t, SampleOutput*> live_;
+  std::multiset<std::string> paths_;
+  std::uint64_t resumeAt_ = 0;         // after a failure: the worker's collected errors that resume the making
+  std::atomic<bool> stopped_{false};   // a step failed in its turn: nothing more is made ahead
+  std::atomic<int> running_{0};        // threads of the pool at work on a sample (or about to be)
+  TTaskPool pool_;  // last: its threads stop before the rest goes
+};
+
+// One sample's file and line, shared by the steps that the worker carries out for it and by the pool.
+struct SampleOutput {
+  enum class Ahead : std::uint8_t { kNo, kQueued, kRunning, kMade, kFailed, kTaken };
+
+  SampleOutput(TWriteAhead* maker, std::uint64_t order, std::string name);
+  ~SampleOutput();
+  SampleOutput(const SampleOutput&) = delete;
+  SampleOutput& operator=(const SampleOutput&) = delete;
+
+  TWriteAhead* const owner;
+  const std::uint64_t number;
+  const std::string path;
+  std::string lineStart;          // "Unpacking <path>" and its padding
+  std::unique_ptr<TStream> file;  // while the worker writes it
+  AdpcmState state;               // the decoder's, when the worker decodes the sample
+  // The single write of a sample that may be made ahead: the first bytes of block (the header, then the
+  // samples), with coded bytes of block still to decode first when decodePending.
+  std::shared_ptr<ChunkBlock> block;
+  std::size_t bytes = 0;
+  bool decodePending = false;
+  std::size_t coded = 0;
+  std::uint8_t channels = 0;
+  bool mayGoAhead = false;  // no earlier sample that lives has the same path, and the making is not stopped
+  // Where the making ahead stands. The pool's thread sets createdAhead before it leaves kRunning; whoever then
+  // sees kMade or kFailed owns it.
+  std::atomic<Ahead> ahead{Ahead::kNo};
+  bool createdAhead = false;  // the pool made a file under path
+};
+
+}  // namespace tarnwell

@@ -1,0 +1,192 @@
+// Files made ahead of their turn must never show: on a disk that fills up at any byte, with files that cannot be
+// created, files that exist already and two samples under one name, the writer with threads that make files
+// ahead prints the same text, raises the same error and leaves the same files as the writer that makes every
+// file within its call. The disk is a stand-in in memory whose room all files share, so that a file made ahead
+// can take room that an earlier sample needs: the writer must give it back before a failure stands.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "audio/wav_writer.h"
+#include "platform/errors.h"
+#include "platform/memory_stream.h"
+#include "support/pattern.h"
+
+namespace tarnwell {
+namespace {
+
+class FakeDisk {
+ public:
+  explicit FakeDisk(std::size_t room) : room_(room) {}
+
+  // Creates path, replacing what is there; EFCreateError for a path in refused.
+  std::unique_ptr<TStream> Create(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    if (refused.count(path) != 0) throw EFCreateError(path);
+    room_ += files_[path].size();
+    files_[path].clear();
+    return std::make_unique<File>(*this, path);
+  }
+  // Creates path only when nothing has that name yet.
+  std::unique_ptr<TStream> CreateNew(const std::string& path) {
+    {
+      std::lock_guard lock(mutex_);
+      if (files_.count(path) != 0) throw EFCreateError(path);
+    }
+    return Create(path);
+  }
+  void Remove(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    room_ += files_[path].size();
+    files_.erase(path);
+  }
+  std::map<std::string, std::vector<std::uint8_t>> Files() {
+    std::lock_guard lock(mutex_);
+    return files_;
+  }
+  void Put(const std::string& path, std::vector<std::uint8_t> bytes) {
+    room_ -= bytes.size();
+    files_[path] = std::move(bytes);
+  }
+
+  std::set<std::string> refused;
+
+ private:
+  // A file on the disk: a write that meets the full disk takes what fits and comes back short.
+  class File : public TStream {
+   public:
+    File(FakeDisk& disk, std::string path) : disk_(disk), path_(std::move(path)) {}
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    std::size_t Write(const void* buffer, std::size_t count) override {
+      std::lock_guard lock(disk_.mutex_);
+      std::vector<std::uint8_t>& bytes = disk_.files_[path_];
+      const std::size_t end = static_cast<std::size_t>(position_) + count;
+      if (end > bytes.size()) {
+        const std::size_t growth = std::min(end - bytes.size(), disk_.room_);
+        count -= end - bytes.size() - growth;
+        disk_.room_ -= growth;
+        bytes.resize(bytes.size() + growth);
+      }
+      std::copy_n(static_cast<const std::uint8_t*>(buffer), count, bytes.begin() + position_);
+      position_ += static_cast<std::int64_t>(count);
+      return count;
+    }
+    std::int64_t Seek(std::int64_t offset, std::uint16_t origin) override {
+      if (origin == soFromBeginning) position_ = offset;
+      if (origin == soFromCurrent) position_ += offset;
+      return position_;
+    }
+
+   private:
+    FakeDisk& disk_;
+    std::string path_;
+    std::int64_t position_ = 0;
+  };
+
+  std::mutex mutex_;
+  std::size_t room_;
+  std::map<std::string, std::vector<std::uint8_t>> files_;
+};
+
+// Samples of one chunk or none, a header-only one, one of several chunks, and two pairs that share an id: two
+// of one chunk, and one of several chunks (always made in its turn) with a small one after it.
+const std::vector<WavSample> kSamples = [] {
+  std::vector<WavSample> samples;
+  const std::uint32_t sizes[] = {40, 7, 0, 300, 1, 33000, 64, 2, 900, 5, 120, 3, 77, 11};
+  for (std::uint32_t i = 0; i < std::size(sizes); ++i) {
+    samples.push_back({i + 1, 22050, static_cast<std::uint8_t>(i == 3 ? 5 : 2), 16,
+                       static_cast<std::uint8_t>(i % 3 == 0 ? 2 : 1), sizes[i]});
+  }
+  samples[11].id = samples[8].id;
+  samples[9].id = samples[5].id;
+  return samples;
+}();
+
+struct Outcome {
+  std::string console;
+  std::string error;
+  std::map<std::string, std::vector<std::uint8_t>> files;
+  bool operator==(const Outcome&) const = default;
+};
+
+// Writes kSamples as a pass does, with aheadThreads (none: every file within its call) on disk.
+Outcome WriteAll(FakeDisk& disk, std::size_t aheadThreads) {
+  TMemoryStream archive(test::PatternBytes(40000));
+  Outcome outcome;
+  {
+    WavBuffers buffers(aheadThreads > 0, aheadThreads);
+    buffers.createOutput = [&](const std::string& path) { return disk.Create(path); };
+    buffers.createNewOutput = [&](const std::string& path) { return disk.CreateNew(path); };
+    buffers.removeOutput = [&](const std::string& path) { disk.Remove(path); };
+    TConsole console(&outcome.console);
+    try {
+      try {
+        for (const WavSample& sample : kSamples) QueueSampleWav(sample, "d/", archive, buffers, console);
+      } catch (...) {
+        buffers.output.WaitAndRethrow(std::current_exception());
+      }
+      buffers.output.Wait();
+    } catch (const Exception& error) {
+      outcome.error = error.Kind() + ": " + error.Message();
+    }
+  }
+  outcome.files = disk.Files();
+  return outcome;
+}
+
+std::size_t AllBytes() {
+  FakeDisk disk(SIZE_MAX / 2);
+  std::size_t total = 0;
+  for (const auto& [path, bytes] : WriteAll(disk, 0).files) total += bytes.size();
+  return total;
+}
+
+TEST(WriteAhead, ADiskThatFillsUpAtAnyByteGivesTheSameOutcome) {
+  const std::size_t total = AllBytes();
+  std::size_t failures = 0;
+  for (std::size_t room = 0; room <= total; room += room < 400 ? 7 : 613) {
+    FakeDisk within(room);
+    const Outcome expected = WriteAll(within, 0);
+    failures += !expected.error.empty();
+    for (const std::size_t threads : {1, 3}) {
+      FakeDisk ahead(room);
+      EXPECT_EQ(WriteAll(ahead, threads), expected) << room << " bytes of room, " << threads << " threads";
+    }
+  }
+  EXPECT_GT(failures, 20u) << "the sweep should meet the full disk in most samples";
+}
+
+TEST(WriteAhead, RefusedNamesExistingFilesAndSharedNamesGiveTheSameOutcome) {
+  struct {
+    const char* what;
+    std::vector<std::string> refused;
+    std::vector<std::string> existing;
+  } const cases[] = {
+      {"the third file cannot be created", {"d/00000003.wav"}, {}},
+      {"a file of another codec cannot be created", {"d/00000004.wav"}, {}},
+      {"the last file cannot be created", {"d/0000000E.wav"}, {}},
+      {"files exist already", {}, {"d/00000002.wav", "d/00000007.wav", "d/00000009.wav"}},
+      {"an existing file, then one that cannot be created", {"d/0000000A.wav"}, {"d/00000005.wav"}},
+  };
+  for (const auto& c : cases) {
+    const auto prepare = [&](FakeDisk& disk) {
+      disk.refused.insert(c.refused.begin(), c.refused.end());
+      for (const std::string& path : c.existing) disk.Put(path, test::PatternBytes(5000));
+    };
+    FakeDisk within(1 << 20);
+    prepare(within);
+    const Outcome expected = WriteAll(within, 0);
+    for (const std::size_t threads : {1, 3}) {
+      for (int round = 0; round < 20; ++round) {
+        FakeDisk ahead(1 << 20);
+        prepare(ahead);
+        ASSERT_EQ(WriteAll(ahead, threads), expected) << c.what << ", " << threads << " threads, round " << round;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarnwell
