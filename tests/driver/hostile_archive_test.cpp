@@ -8,8 +8,6 @@
 // Adler-32 trailer included, once a read reaches it).
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "archive_builder/bank_tables.h"
 #include "archive_builder/compress.h"
 #include "archive_builder/container.h"
@@ -190,9 +188,8 @@ TEST(HostileArchives, EachHasItsOutcomeAndStaysSmall) {
     EXPECT_EQ(run.output, test::kBannerLines + "Processing x.awd" + kind + "\n\n" + row.lines) << row.what;
     EXPECT_LT(run.maxRssKb, baselineKb + kMemoryAllowanceKb) << row.what;
     for (const auto& [path, size] : row.files) {
-      struct stat info {};
-      EXPECT_EQ(::stat(path.c_str(), &info), 0) << row.what << ": " << path;
-      EXPECT_EQ(static_cast<std::uint64_t>(info.st_size), size) << row.what << ": " << path;
+      EXPECT_TRUE(test::FileExists(path)) << row.what << ": " << path;
+      EXPECT_EQ(test::FileSize(path), size) << row.what << ": " << path;
     }
   }
 }
