@@ -223,7 +223,7 @@ TEST(Passes, AFileInTheWayOfTheFolderEndsThePassAtTheFirstSample) {
     RunOnePass(1, bank, {RegionLocation{0, 20}, {}, {}}, std::vector<std::uint8_t>(20, 0));
     ADD_FAILURE() << "no error";
   } catch (const EFCreateError& error) {
-    EXPECT_EQ(error.Message(), "Cannot create file snd_samples_srd/00000001.wav");
+    EXPECT_EQ(test::Portable(error.Message()), "Cannot create file snd_samples_srd/00000001.wav");
   }
 }
 

@@ -140,7 +140,7 @@ Outcome RunWith(const Mode& mode, Fault fault, std::uint32_t at) {
   }
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.is_regular_file() && !entry.is_symlink()) {
-      outcome.files[entry.path().filename().string()] = test::ReadFile(entry.path());
+      outcome.files[entry.path().filename().string()] = test::ReadFile(folder + entry.path().filename().string());
     }
   }
   return outcome;
