@@ -17,7 +17,9 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 mkdir -p "$WINEPREFIX"
 
-# One Wine server for the whole run: every program of the build and the tests attaches to it.
+# One Wine server for the whole run: every program of the build and the tests attaches to it. A server that an
+# earlier run left in this prefix (the prefix is this build folder's own) is stopped first.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
 /usr/lib/wine/wineserver -p
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 began=$SECONDS

@@ -20,7 +20,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // On Windows, when the program has a console of its own (it was started from Explorer, by a double click or
 // with archives dropped on it) and its standard input and output are that console, asks on standard error
 // for a key and waits for it, so that the window stays open until what happened was read. Does nothing from a
-// terminal or a script, with redirected input or output, and on Linux.
+// terminal or a script, with redirected input or output, under Wine, and on Linux.
 void WaitForKeyInOwnConsole();
 
 }  // namespace tarnwell

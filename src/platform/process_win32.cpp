@@ -19,6 +19,14 @@ bool OwnsItsConsole() {
   return ::GetConsoleProcessList(processes, 2) == 1;
 }
 
+// Wine gives a program started from a Unix terminal a console of its own too, while the shell that started it
+// is no Windows process: there the console list cannot tell a terminal from Explorer, so under Wine the program
+// never waits.
+bool UnderWine() {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 }  // namespace
 
 void PrepareProcess() { ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
@@ -35,7 +43,7 @@ std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
 
 void WaitForKeyInOwnConsole() {
   const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-  if (!OwnsItsConsole() || !IsConsole(input) || !IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE))) return;
+  if (!OwnsItsConsole() || UnderWine() || !IsConsole(input) || !IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE))) return;
   const HANDLE errors = ::GetStdHandle(STD_ERROR_HANDLE);
   if (IsConsole(errors)) {
     static constexpr wchar_t kPrompt[] = L"\r\nPress any key to close this window . . .";

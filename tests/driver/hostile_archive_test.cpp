@@ -8,6 +8,8 @@
 // Adler-32 trailer included, once a read reaches it).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "archive_builder/bank_tables.h"
 #include "archive_builder/compress.h"
 #include "archive_builder/container.h"
@@ -178,6 +180,7 @@ TEST(HostileArchives, EachHasItsOutcomeAndStaysSmall) {
     test::ScratchDir scratch;
     baselineKb = test::RunProgramLimited({}).maxRssKb;
   }
+  if (baselineKb < 0) std::printf("the memory bound is not checked: the system does not tell a process's peak\n");
   for (const Row& row : Rows()) {
     test::ScratchDir scratch;
     test::WriteFile("x.awd", row.file);
@@ -186,7 +189,9 @@ TEST(HostileArchives, EachHasItsOutcomeAndStaysSmall) {
     EXPECT_EQ(run.exitCode, row.exitCode) << row.what;
     const std::string kind = row.compressed ? " (compressed AudioWAD file)" : " (uncompressed AudioWAD file)";
     EXPECT_EQ(run.output, test::kBannerLines + "Processing x.awd" + kind + "\n\n" + row.lines) << row.what;
-    EXPECT_LT(run.maxRssKb, baselineKb + kMemoryAllowanceKb) << row.what;
+    if (baselineKb >= 0) {
+      EXPECT_LT(run.maxRssKb, baselineKb + kMemoryAllowanceKb) << row.what;
+    }
     for (const auto& [path, size] : row.files) {
       EXPECT_TRUE(test::FileExists(path)) << row.what << ": " << path;
       EXPECT_EQ(test::FileSize(path), size) << row.what << ": " << path;

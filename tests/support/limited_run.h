@@ -28,7 +28,7 @@ struct LimitedRun {
   int exitCode = -1;  // -1 when a signal ended the process
   int signal = 0;     // the signal that ended it, or 0; on Windows the exception code of a crash
   std::string output;  // in its Portable form (support/scratch.h)
-  long maxRssKb = 0;  // the largest resident size the process reached
+  long maxRssKb = 0;  // the largest resident size the process reached; -1 when the system does not tell (Wine)
 };
 
 // Runs the built tarnwell program with args in the working directory. SIGPIPE and SIGXFSZ are at their default

@@ -122,10 +122,11 @@ LimitedRun RunBinaryLimited(const std::string& binary, const std::vector<std::st
   } else {
     run.exitCode = static_cast<int>(code);
   }
+  // The peak working set of the process; Wine keeps none for a process that has ended, nor for its job.
   PROCESS_MEMORY_COUNTERS memory{};
-  if (::K32GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)) {
-    run.maxRssKb = static_cast<long>(memory.PeakWorkingSetSize / 1024);
-  }
+  run.maxRssKb = ::K32GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory) && memory.PeakWorkingSetSize > 0
+                     ? static_cast<long>(memory.PeakWorkingSetSize / 1024)
+                     : -1;
   return run;
 }
 
