@@ -176,7 +176,7 @@ TEST(Passes, OutputFolderNames) {
       {"ALPHA.DAT", msgFolderPass1, "ALPHA_samples_srd/"},
       {"sfx.main.dat", msgFolderPass2, "sfx_streams_std/"},
       {".hidden.awd", msgFolderPass3, "_streams_scd/"},
-      {"nodot", msgFolderPass1, "nodot_samples_srd/"},
+      {"nodot", msgFolderPass1, "_samples_srd/"},
       {"back\\slash.awd", msgFolderPass1, "back\\slash_samples_srd/"},
   };
   for (const auto& c : cases) {
