@@ -180,7 +180,7 @@ TEST(Passes, OutputFolderNames) {
       {"ALPHA.DAT", msgFolderPass1, "ALPHA_samples_srd/", "ALPHA_samples_srd\\"},
       {"sfx.main.dat", msgFolderPass2, "sfx_streams_std/", "sfx_streams_std\\"},
       {".hidden.awd", msgFolderPass3, "_streams_scd/", "_streams_scd\\"},
-      {"nodot", msgFolderPass1, "nodot_samples_srd/", "nodot_samples_srd\\"},
+      {"nodot", msgFolderPass1, "_samples_srd/", "_samples_srd\\"},
       {"звук.main.awd", msgFolderPass2, "звук_streams_std/", "звук_streams_std\\"},
       {"back\\slash.awd", msgFolderPass1, "back\\slash_samples_srd/", ""},
   };

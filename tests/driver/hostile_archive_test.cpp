@@ -115,6 +115,10 @@ std::vector<Row> Rows() {
                                                  {"x.sti", streamTable},
                                                  {"x.std", test::PatternBytes(8)}});
 
+  SampleEntrySpec otherCodec = Sample(1, 2000);
+  otherCodec.codec = 3;
+  const Bytes otherCodecSample = Archive(BuildSampleTable({otherCodec}), Region(2000));
+
   const Bytes plainPast = OneLongSample(1000, 10);
   const Bytes longSample = OneLongSample();
   // The same content with 100 bytes after the sample data that no read asks for.
@@ -169,6 +173,9 @@ std::vector<Row> Rows() {
        Cut(Compressed(longSample), Compressed(longSample).size() * 3 / 4), true, longLine, 0, longFile},
       {"compressed: wrong Adler-32, reached by the last sample's read", WrongChecksum(Compressed(longSample)), true,
        Line("x_samples_srd/", 1, "") + damagedLine, 1, {{"x_samples_srd/00000001.wav", 46}}},
+      {"compressed: wrong Adler-32, reached by reading past a sample of another codec: the sample is finished first",
+       WrongChecksum(Compressed(otherCodecSample)), true, Line("x_samples_srd/", 1, "Unknown data format") + damagedLine,
+       1, {{"x_samples_srd/00000001.wav", 46}}},
       {"compressed: wrong Adler-32 that no read reaches", WrongChecksum(Compressed(unreadTail)), true, longLine, 0,
        longFile},
   };
