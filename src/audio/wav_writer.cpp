@@ -31,7 +31,7 @@ std::unique_ptr<TStream> CreateNewOutputFile(const std::string& path) {
   return std::make_unique<TFileStream>(path, fmCreateNew);
 }
 
-void RemoveOutputFile(const std::string& path) { DeleteFile(path); }
+void RemoveOutputFile(const std::string& path) { RemoveFile(path); }
 
 std::size_t DefaultAheadThreads() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostAheadThreads);

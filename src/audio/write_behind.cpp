@@ -289,7 +289,7 @@ bool TWriteAhead::UndoAfter(const SampleOutput& failing, TOrderedWorker& worker,
 // The effects of one sample, in the order of the format's algorithm: the line's start, the file with a
 // placeholder header, the data chunk by chunk, the real header, the line's result. A sample whose file is one
 // write (header-only, or one chunk of data with the real header in front) is posted as one step and may be
-// made ahead of its turn. A longer one is posted as steps: the file's creation and the first chunk (behind the
+// made ahead of its turn; a header-only one is finished before its data is read past. A longer one is posted as steps: the file's creation and the first chunk (behind the
 // placeholder) form one step, every further chunk another, and the last one also puts the header in and
 // finishes the line. Reading comes before the write it feeds, so an error of the archive is posted where it
 // arises: after the data before it, and after the file's creation and placeholder when it meets the first chunk.
@@ -307,13 +307,15 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
   const std::array<std::uint8_t, kWavHeaderBytes> header = MakeWavHeader(sample, fileSize);
 
   if (!decoded || sample.dataSize == 0) {
-    if (const std::exception_ptr failure = Attempt([&] { SkipData(sample, archive, buffers); })) {
-      PostFailure(out, c, buffers, failure, true);
-    }
     out->block = buffers.blocks.Take();
     std::memcpy(out->block->pcm.data(), header.data(), kWavHeaderBytes);
     out->bytes = kWavHeaderBytes;
     PostOneWrite(out, c, buffers, decoded ? msgOk : msgUnknownFormat, false);
+    // The sample is finished with its line; only then is its data read past, so that an error of the archive
+    // met there ends the run after that line, as any other error does.
+    if (const std::exception_ptr failure = Attempt([&] { SkipData(sample, archive, buffers); })) {
+      buffers.output.WaitAndRethrow(failure);
+    }
     return;
   }
 

@@ -37,11 +37,11 @@ class TFileStream : public TStream {
 
  private:
   std::string FFileName;
-  int FHandle = -1;
+  std::intptr_t FHandle = -1;  // the system's handle: a file descriptor, or a Windows HANDLE
   std::int64_t FPosition = 0;  // where the file stands: every read, write and seek goes through this stream
 };
 
 // Removes the file at path; false when it could not be removed.
-bool DeleteFile(const std::string& path);
+bool RemoveFile(const std::string& path);
 
 }  // namespace tarnwell

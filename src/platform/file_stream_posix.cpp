@@ -9,6 +9,11 @@
 #include "platform/errors.h"
 
 namespace tarnwell {
+namespace {
+
+int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+}  // namespace
 
 TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : FFileName(fileName) {
   if (mode == fmCreate || mode == fmCreateNew) {
@@ -20,26 +25,26 @@ TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : FFil
   FHandle = ::open(fileName.c_str(), access | O_CLOEXEC);
   if (FHandle < 0) throw EFOpenError(fileName);
   struct stat info {};
-  if (::fstat(FHandle, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(FHandle);
+  if (::fstat(Descriptor(FHandle), &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(Descriptor(FHandle));
     FHandle = -1;
     throw EFOpenError(fileName);
   }
 }
 
 TFileStream::~TFileStream() {
-  if (FHandle >= 0) ::close(FHandle);
+  if (FHandle >= 0) ::close(Descriptor(FHandle));
 }
 
 void TFileStream::SetSize(std::int64_t newSize) {
-  if (::ftruncate(FHandle, static_cast<off_t>(newSize)) != 0) throw EWriteError(FFileName);
+  if (::ftruncate(Descriptor(FHandle), static_cast<off_t>(newSize)) != 0) throw EWriteError(FFileName);
 }
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count) {
   auto* out = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t got = ::read(FHandle, out + done, count - done);
+    const ssize_t got = ::read(Descriptor(FHandle), out + done, count - done);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
@@ -52,7 +57,7 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
   const auto* in = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t put = ::write(FHandle, in + done, count - done);
+    const ssize_t put = ::write(Descriptor(FHandle), in + done, count - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) break;
     done += static_cast<std::size_t>(put);
@@ -71,12 +76,12 @@ std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin) {
   } else if (origin != soFromBeginning || offset == FPosition) {
     return FPosition;
   }
-  const off_t result = ::lseek(FHandle, static_cast<off_t>(offset), whence);
+  const off_t result = ::lseek(Descriptor(FHandle), static_cast<off_t>(offset), whence);
   // A seek before the file's start is refused by the system; the position then stays where it was.
   if (result >= 0) FPosition = result;
   return FPosition;
 }
 
-bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 }  // namespace tarnwell
