@@ -147,6 +147,9 @@ void PostOneWrite(const std::shared_ptr<SampleOutput>& out, const Context& c, Wa
                   bool decoded) {
   if (buffers.createNewOutput && buffers.removeOutput) {
     buffers.ahead.Offer(out, buffers.createNewOutput);
+    // Rather than wait for room in a full queue, the reading thread makes files ahead itself.
+    while (buffers.output.Backlog() >= kQueuedSteps && buffers.ahead.Help()) {
+    }
   }
   buffers.output.Post([out, c, result, decoded] {
     if (c.ahead->TakeBack(*out, *c.remove)) {
@@ -247,6 +250,8 @@ void TWriteAhead::MakeAhead(SampleOutput& sample, const OutputCreator& createNew
   sample.ahead.notify_all();
   if (--running_ == 0) running_.notify_all();
 }
+
+bool TWriteAhead::Help() { return pool_.RunOne(); }
 
 bool TWriteAhead::TakeBack(SampleOutput& sample, const OutputRemover& remove) {
   auto state = SampleOutput::Ahead::kQueued;

@@ -80,6 +80,8 @@ class TWriteAhead {
   // Has sample (whose single write is ready in it) made ahead by the pool, when that is safe; createNew makes a
   // file only when nothing has its name yet.
   void Offer(const std::shared_ptr<SampleOutput>& sample, const OutputCreator& createNew);
+  // Makes one offered sample ahead on the calling thread; false when none waits.
+  bool Help();
   // In the sample's turn, on the worker: true when its file was made ahead and is whole. Otherwise the pool
   // will not touch it any more, whatever it made of it is taken away with remove, and the worker makes it.
   // While a thread of the pool is still making it, the worker makes later samples ahead itself meanwhile.
