@@ -11,7 +11,7 @@ namespace {
 // Entry kinds.
 constexpr std::uint8_t kInvalid = 0;   // no code of the block has these bits
 constexpr std::uint8_t kLiteral = 1;
-constexpr std::uint8_t kLength = 2;    // value: the length's extra bits
+constexpr std::uint8_t kLength = 2;    // value: the length's base, and its extra bits above bit 12
 constexpr std::uint8_t kEnd = 3;       // end of block
 constexpr std::uint8_t kDistance = 4;  // value: the distance's extra bits
 constexpr std::uint8_t kLink = 5;      // the code goes on in a subtable
@@ -25,12 +25,18 @@ constexpr int kMaxDist = 30;
 
 using Entry = TDeflateScan::Entry;
 
+constexpr int kExtraShift = 12;
+
 Entry LitLenEntry(int symbol) {
   static constexpr std::uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                     2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  static constexpr std::uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                                    31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
   if (symbol < 256) return {kLiteral, 0, 0};
   if (symbol == 256) return {kEnd, 0, 0};
-  if (symbol < kMaxLitLen) return {kLength, 0, kLengthExtra[symbol - 257]};
+  if (symbol < kMaxLitLen) {
+    return {kLength, 0, static_cast<std::uint16_t>(kLengthBase[symbol - 257] | (kLengthExtra[symbol - 257] << kExtraShift))};
+  }
   return {kInvalid, 0, 0};  // 286 and 287: codes of the fixed table that stand for nothing
 }
 
@@ -50,9 +56,10 @@ enum class CodeKind { kCodeLengths, kLitLen, kDist };
 // Builds the table of the code with the given lengths, as zlib's inflate accepts it: false for an
 // over-subscribed set, and for an incomplete one unless it is a lit/len or distance set whose longest code has
 // one bit (or a distance set with no code at all). Patterns that no code has become kInvalid entries.
+// For a lit/len code, literalCode and literalBits (when given) receive each literal's code and length.
 template <typename Describe>
 bool Build(const std::uint8_t* lengths, int count, CodeKind kind, int rootBits, Describe describe,
-           std::vector<Entry>& table) {
+           std::vector<Entry>& table, std::uint16_t* literalCode = nullptr, std::uint8_t* literalBits = nullptr) {
   std::array<int, kMaxCodeBits + 1> perLength{};
   for (int s = 0; s < count; ++s) ++perLength[lengths[s]];
   int longest = kMaxCodeBits;
@@ -62,7 +69,11 @@ bool Build(const std::uint8_t* lengths, int count, CodeKind kind, int rootBits, 
     left = (left << 1) - perLength[bits];
     if (left < 0) return false;  // over-subscribed
   }
-  if (longest == 0) return kind == CodeKind::kDist;
+  if (longest == 0) {
+    // No code at all, which zlib allows of distances alone: every pattern is one the block does not have.
+    table.assign(std::size_t{1} << rootBits, Entry{});
+    return kind == CodeKind::kDist;
+  }
   if (left > 0 && (kind == CodeKind::kCodeLengths || longest != 1)) return false;  // incomplete
 
   std::array<std::uint32_t, kMaxCodeBits + 2> next{};
@@ -92,6 +103,12 @@ bool Build(const std::uint8_t* lengths, int count, CodeKind kind, int rootBits, 
     size += 1u << subBits[i];
   }
   table.resize(size);
+  if (literalCode != nullptr) {
+    for (int s = 0; s < 256; ++s) {
+      literalBits[s] = s < count ? lengths[s] : 0;
+      literalCode[s] = static_cast<std::uint16_t>(literalBits[s] != 0 ? codes[s] : 0);
+    }
+  }
   for (int s = 0; s < count; ++s) {
     const int bits = lengths[s];
     if (bits == 0) continue;
@@ -111,10 +128,13 @@ bool Build(const std::uint8_t* lengths, int count, CodeKind kind, int rootBits, 
 
 struct FixedTables {
   std::vector<Entry> litLen, dist;
+  std::array<std::uint16_t, 256> literalCode{};
+  std::array<std::uint8_t, 256> literalBits{};
   FixedTables() {
     std::array<std::uint8_t, 288> litLengths{};
     for (int s = 0; s < 288; ++s) litLengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
-    Build(litLengths.data(), 288, CodeKind::kLitLen, kLitLenRoot, LitLenEntry, litLen);
+    Build(litLengths.data(), 288, CodeKind::kLitLen, kLitLenRoot, LitLenEntry, litLen, literalCode.data(),
+          literalBits.data());
     std::array<std::uint8_t, 32> distLengths;
     distLengths.fill(5);
     Build(distLengths.data(), 32, CodeKind::kDist, kDistRoot, DistEntry, dist);
@@ -216,6 +236,7 @@ void TDeflateScan::Reset() {
   FLast = false;
   FStoredLeft = 0;
   FBitOffset = 0;
+  FVerified = 0;
 }
 
 TDeflateScan::Step TDeflateScan::ScanHeader(Reader& r) {
@@ -235,6 +256,8 @@ TDeflateScan::Step TDeflateScan::ScanHeader(Reader& r) {
     case 1:
       FLitLen = Fixed().litLen;
       FDist = Fixed().dist;
+      FLiteralCode = Fixed().literalCode;
+      FLiteralBits = Fixed().literalBits;
       FLast = last;
       FMode = Mode::kCoded;
       return Step::kDone;
@@ -277,7 +300,8 @@ TDeflateScan::Step TDeflateScan::ScanHeader(Reader& r) {
     have += repeat;
   }
   if (lengths[256] == 0) return Step::kRefused;
-  if (!Build(lengths.data(), litLens, CodeKind::kLitLen, kLitLenRoot, LitLenEntry, FLitLen) ||
+  if (!Build(lengths.data(), litLens, CodeKind::kLitLen, kLitLenRoot, LitLenEntry, FLitLen, FLiteralCode.data(),
+             FLiteralBits.data()) ||
       !Build(lengths.data() + litLens, dists, CodeKind::kDist, kDistRoot, DistEntry, FDist)) {
     return Step::kRefused;
   }
@@ -287,13 +311,16 @@ TDeflateScan::Step TDeflateScan::ScanHeader(Reader& r) {
 }
 
 // Passes the symbols of a block's data up to its end; on kShort and kRefused the reader stands at the start of
-// the symbol that was cut or refused.
-TDeflateScan::Step TDeflateScan::ScanCoded(Reader& r) {
+// the symbol that was cut, that lacks its content, or that was refused.
+TDeflateScan::Step TDeflateScan::ScanCoded(Reader& r, const Content& content) {
+  std::uint64_t at = FVerified;
   // While 8 bytes are left, every symbol has all its bits after a refill: the reader's fields are kept in
   // locals, the hot loop of the scan.
   {
     const Entry* const litLen = FLitLen.data();
     const Entry* const dist = FDist.data();
+    const std::uint16_t* const literalCode = FLiteralCode.data();
+    const std::uint8_t* const literalBits = FLiteralBits.data();
     const std::uint8_t* next = r.next;
     std::uint64_t bits = r.bits;
     int count = r.count;
@@ -302,31 +329,27 @@ TDeflateScan::Step TDeflateScan::ScanCoded(Reader& r) {
       r.bits = bits;
       r.count = count;
       if (back != 0) r.Seek(r.Position() - static_cast<std::size_t>(back));
+      FVerified = at;
       return step;
     };
     while (r.end - next >= 8) {
       bits |= LoadLE64(next) << count;
       next += (63 - count) >> 3;
       count |= 56;
-      // A refill leaves at least 56 bits: room for three literals (15 bits at most each) in a row.
-      Entry code = LookupIn(litLen, kLitLenRoot, bits);
-      if (code.kind == kLiteral) {
-        bits >>= code.bits;
-        count -= code.bits;
-        code = LookupIn(litLen, kLitLenRoot, bits);
-        if (code.kind == kLiteral) {
-          bits >>= code.bits;
-          count -= code.bits;
-          code = LookupIn(litLen, kLitLenRoot, bits);
-          if (code.kind == kLiteral) {
-            bits >>= code.bits;
-            count -= code.bits;
-            continue;
-          }
-        }
-        // What follows the literals is decoded after a refill.
-        continue;
+      // A refill leaves at least 56 bits: room for three literals of 15 bits at most. A literal is the byte
+      // that the content holds: only its code is compared.
+      int literals = 0;
+      for (; literals < 3 && at - content.start < content.size; ++literals) {
+        const std::uint8_t byte = content.bytes[at - content.start];
+        const int length = literalBits[byte];
+        if (length == 0 || (bits & ((1u << length) - 1)) != literalCode[byte]) break;
+        bits >>= length;
+        count -= length;
+        ++at;
       }
+      if (literals > 0) continue;
+      const Entry code = LookupIn(litLen, kLitLenRoot, bits);
+      if (code.kind == kLiteral) return leave(0, at - content.start < content.size ? Step::kRefused : Step::kShort);
       if (code.kind == kEnd) {
         bits >>= code.bits;
         count -= code.bits;
@@ -334,27 +357,42 @@ TDeflateScan::Step TDeflateScan::ScanCoded(Reader& r) {
         return leave(0, Step::kDone);
       }
       if (code.kind != kLength) return leave(0, Step::kRefused);
-      const int lengthBits = code.bits + code.value;
-      bits >>= lengthBits;
-      count -= lengthBits;
+      const int extra = code.value >> kExtraShift;
+      bits >>= code.bits;
+      const std::uint32_t length = (code.value & ((1u << kExtraShift) - 1)) + static_cast<std::uint32_t>(bits & ((1u << extra) - 1));
+      bits >>= extra;
+      count -= code.bits + extra;
       const Entry distance = LookupIn(dist, kDistRoot, bits);
-      if (distance.kind != kDistance) return leave(lengthBits, Step::kRefused);
+      if (distance.kind != kDistance) return leave(code.bits + extra, Step::kRefused);
       bits >>= distance.bits + distance.value;
       count -= distance.bits + distance.value;
+      at += length;
     }
     leave(0, Step::kDone);
   }
   // The last bytes: each symbol is taken whole or not at all.
   for (;;) {
     const Reader symbolStart = r;
+    if (at - content.start < content.size) {
+      const std::uint8_t byte = content.bytes[at - content.start];
+      const int length = FLiteralBits[byte];
+      if (length != 0 && r.Need(length) && r.Peek(length) == FLiteralCode[byte]) {
+        r.Drop(length);
+        FVerified = ++at;
+        continue;
+      }
+    }
     if (!r.Need(kMaxCodeBits)) {
       r = symbolStart;
       return Step::kShort;
     }
     const Entry code = Lookup(FLitLen, kLitLenRoot, r.bits);
-    if (code.kind == kLiteral || code.kind == kEnd) {
+    if (code.kind == kLiteral) {
+      r = symbolStart;
+      return at - content.start < content.size ? Step::kRefused : Step::kShort;
+    }
+    if (code.kind == kEnd) {
       r.Drop(code.bits);
-      if (code.kind == kLiteral) continue;
       FMode = Mode::kHeader;
       return Step::kDone;
     }
@@ -362,11 +400,13 @@ TDeflateScan::Step TDeflateScan::ScanCoded(Reader& r) {
       r = symbolStart;
       return Step::kRefused;
     }
-    if (!r.Need(code.bits + code.value + kMaxCodeBits)) {
+    const int extra = code.value >> kExtraShift;
+    if (!r.Need(code.bits + extra + kMaxCodeBits)) {
       r = symbolStart;
       return Step::kShort;
     }
-    r.Drop(code.bits + code.value);
+    r.Drop(code.bits);
+    const std::uint32_t length = (code.value & ((1u << kExtraShift) - 1)) + r.Take(extra);
     const Entry distance = Lookup(FDist, kDistRoot, r.bits);
     if (distance.kind != kDistance) {
       r = symbolStart;
@@ -377,12 +417,16 @@ TDeflateScan::Step TDeflateScan::ScanCoded(Reader& r) {
       return Step::kShort;
     }
     r.Drop(distance.bits + distance.value);
+    at += length;
+    FVerified = at;
   }
 }
 
-std::size_t TDeflateScan::Scan(const std::uint8_t* data, std::size_t size) {
+std::size_t TDeflateScan::Scan(const std::uint8_t* data, std::size_t size, const std::uint8_t* content,
+                                std::uint64_t contentStart, std::size_t contentSize) {
   if (FState == State::kEnded) return size;
   if (FState == State::kRefused || size == 0) return 0;
+  const Content known{content, contentStart, contentSize};
   Reader r(data, size, FBitOffset);
   for (;;) {
     Step step = Step::kDone;
@@ -395,10 +439,11 @@ std::size_t TDeflateScan::Scan(const std::uint8_t* data, std::size_t size) {
       const std::size_t taken = std::min<std::size_t>(r.BytesLeft(), FStoredLeft);
       r.SkipBytes(taken);
       FStoredLeft -= static_cast<std::uint32_t>(taken);
+      FVerified += taken;
       if (FStoredLeft > 0) break;
       FMode = Mode::kHeader;
     } else {
-      step = ScanCoded(r);
+      step = ScanCoded(r, known);
     }
     if (step == Step::kRefused) FState = State::kRefused;
     if (step != Step::kDone) break;

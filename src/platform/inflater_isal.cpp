@@ -4,12 +4,13 @@
 // blocks whose Huffman codes are incomplete, which zlib refuses at the block's header; zlib decodes the next
 // symbol after a read's last byte (and so may raise an error in a read that got all its bytes), ISA-L stops;
 // what a stream cut short gives differs, too. So ISA-L is trusted only where it cannot differ:
-// - the zlib header is checked here by zlib's rules, and ISA-L gets the deflate data only as far as a scan of
-//   its block structure (TDeflateScan) has found nothing that zlib refuses; ISA-L itself checks distances and
-//   the trailer;
-// - it decodes ahead into a buffer of its own, and a call returns only once the content after its last byte has
-//   been decoded without fault, or the stream has ended cleanly: whatever zlib would look at after that byte,
-//   ISA-L has already passed;
+// - the zlib header is checked here by zlib's rules; ISA-L reads the deflate data and checks distances and the
+//   trailer;
+// - ISA-L decodes ahead into a buffer of its own, and a scan of the block structure (TDeflateScan) follows it
+//   over the same data, with the content ISA-L made of it: content is delivered only as far as the scan has
+//   found nothing that zlib refuses;
+// - a call returns only once the content after its last byte has been found good, or the whole stream has
+//   ended cleanly: whatever zlib would look at after that byte, ISA-L and the scan have already passed;
 // - where ISA-L meets anything else (damage, something the scan refused, a source that ends before the stream),
 //   zlib takes over for good: it inflates again from the stream's start to where the current call began, and
 //   carries out the call and every later one until the next restart, which brings ISA-L back.
@@ -27,9 +28,9 @@ namespace {
 
 // Content decoded ahead at a time.
 constexpr std::size_t kAheadBytes = 1 << 17;
-// Compressed bytes held at a time: a piece of input and what the scan carries over from the one before (less
-// than a block header, which is at most a few hundred bytes).
-constexpr std::size_t kStageBytes = TInflateInput::kInputBufferBytes + 4096;
+// Compressed bytes held: a piece of input and what the scan has still to pass of the pieces before (ISA-L runs
+// ahead of the scan by at most the input of the content it holds back, far less than this).
+constexpr std::size_t kStageBytes = 1 << 18;
 constexpr std::size_t kZlibHeaderBytes = 2;
 
 // The zlib header as zlib's inflate accepts it without a dictionary: deflate, a window of at most 32 KB, a
@@ -61,10 +62,10 @@ class TIsalInflater final : public TInflater {
     FState->next_in = nullptr;
     FState->avail_in = 0;
     FScan.Reset();
-    FStageEnd = FPassedEnd = 0;
+    FStageEnd = FScanAt = 0;
     FHeaderBytes = 0;
+    FAheadBase = 0;
     FAheadStart = FAheadEnd = 0;
-    FPosition = 0;
     FEnded = false;
     FOnReference = false;
   }
@@ -72,54 +73,79 @@ class TIsalInflater final : public TInflater {
   std::size_t Inflate(std::uint8_t* buffer, std::size_t count) override {
     if (FOnReference) return FReference->Inflate(buffer, count);
     if (count == 0) return 0;
+    const std::uint64_t start = Position();
     std::size_t produced = 0;
     for (;;) {
-      const std::size_t n = std::min(count - produced, FAheadEnd - FAheadStart);
+      // Content is delivered as far as it is decoded and found good.
+      const std::uint64_t good = std::min<std::uint64_t>(FScan.Verified(), FAheadBase + FAheadEnd);
+      const auto n = static_cast<std::size_t>(
+          std::min<std::uint64_t>(count - produced, good - (FAheadBase + FAheadStart)));
       std::memcpy(buffer + produced, FAhead.get() + FAheadStart, n);
       FAheadStart += n;
       produced += n;
-      // Content decoded beyond the call's last byte, or the clean end of the stream, vouches for the call.
-      if (FAheadStart < FAheadEnd || FEnded) break;
-      if (!DecodeAhead()) return HandOver(buffer, count);
+      // Content after the call's last byte found good, or the clean end of the whole stream, vouches for it.
+      const std::uint64_t reached = start + produced;
+      if (produced == count && FScan.Verified() > reached) break;
+      if (FEnded && FScan.Current() == TDeflateScan::State::kEnded && reached == FAheadBase + FAheadEnd) break;
+      if (!Advance()) return HandOver(buffer, count, start);
     }
-    FPosition += static_cast<std::int64_t>(produced);
     return produced;
   }
 
-  std::int64_t Position() const override { return FOnReference ? FReference->Position() : FPosition; }
+  std::int64_t Position() const override {
+    return FOnReference ? FReference->Position() : static_cast<std::int64_t>(FAheadBase + FAheadStart);
+  }
 
  private:
-  // Gives ISA-L the next deflate data that the scan has passed; false when there is none to be had: the source
-  // has ended, the header is one that zlib refuses, or the scan has refused what follows.
+  // Gives ISA-L the next piece of the source; false when there is none to be had: the source has ended, the
+  // header is one that zlib refuses, or what the scan has still to pass fills the stage.
   bool Feed() {
     for (;;) {
-      const std::size_t carried = FStageEnd - FPassedEnd;
-      std::memmove(FStage.get(), FStage.get() + FPassedEnd, carried);
+      const std::size_t carried = FStageEnd - FScanAt;
+      if (carried == kStageBytes) return false;
+      std::memmove(FStage.get(), FStage.get() + FScanAt, carried);
       FStageEnd = carried;
-      FPassedEnd = 0;
-      if (FScan.Current() == TDeflateScan::State::kRefused || FStageEnd == kStageBytes) return false;
-      const std::size_t got = FInput.ReadInto(FStage.get() + FStageEnd, kStageBytes - FStageEnd);
+      FScanAt = 0;
+      const std::size_t got = FInput.ReadInto(FStage.get() + FStageEnd,
+                                              std::min(TInflateInput::kInputBufferBytes, kStageBytes - FStageEnd));
       if (got == 0) return false;
+      std::size_t at = FStageEnd;
       FStageEnd += got;
-      std::size_t start = 0;
-      while (FHeaderBytes < kZlibHeaderBytes && start < FStageEnd) FHeader[FHeaderBytes++] = FStage[start++];
       if (FHeaderBytes < kZlibHeaderBytes) {
-        FPassedEnd = start;
-        continue;
+        while (FHeaderBytes < kZlibHeaderBytes && at < FStageEnd) FHeader[FHeaderBytes++] = FStage[at++];
+        FScanAt = at;
+        if (FHeaderBytes < kZlibHeaderBytes) continue;
+        if (!ZlibAccepts(FHeader)) return false;
+        if (at == FStageEnd) continue;
       }
-      if (start > 0 && !ZlibAccepts(FHeader)) return false;
-      FPassedEnd = start + FScan.Scan(FStage.get() + start, FStageEnd - start);
-      if (FPassedEnd > start) {
-        FState->next_in = FStage.get() + start;
-        FState->avail_in = static_cast<std::uint32_t>(FPassedEnd - start);
-        return true;
-      }
+      FState->next_in = FStage.get() + at;
+      FState->avail_in = static_cast<std::uint32_t>(FStageEnd - at);
+      return true;
     }
   }
 
-  // Decodes the next content into the (used up) ahead buffer: true when it gave some, or the stream ended with a
-  // good trailer; false when ISA-L cannot vouch for what zlib would do.
+  // Finds more content good: by scanning on over what is decoded (with more of the source when the scan lacks
+  // bits), or by decoding more once all of it is delivered. False when neither can be done.
+  bool Advance() {
+    if (FAheadStart == FAheadEnd && !FEnded) return DecodeAhead();
+    if (ScanOn()) return true;
+    if (FScan.Current() == TDeflateScan::State::kRefused || FState->avail_in != 0 || FEnded || !Feed()) return false;
+    return ScanOn();
+  }
+
+  // Scans on over the content decoded so far; false when the scan found nothing more good.
+  bool ScanOn() {
+    const std::uint64_t verified = FScan.Verified();
+    const TDeflateScan::State state = FScan.Current();
+    FScanAt += FScan.Scan(FStage.get() + FScanAt, FStageEnd - FScanAt, FAhead.get(), FAheadBase, FAheadEnd);
+    return FScan.Current() != TDeflateScan::State::kRefused &&
+           (FScan.Verified() != verified || FScan.Current() != state);
+  }
+
+  // Decodes the next content into the (used up) ahead buffer and scans it: false when ISA-L cannot go on
+  // (damage, or no more input) or the scan finds nothing good in it.
   bool DecodeAhead() {
+    FAheadBase += FAheadEnd;
     FAheadStart = FAheadEnd = 0;
     for (;;) {
       FState->next_out = FAhead.get();
@@ -130,23 +156,25 @@ class TIsalInflater final : public TInflater {
       FAheadEnd = kAheadBytes - FState->avail_out;
       if (FState->block_state == ISAL_BLOCK_FINISH) {
         FEnded = true;
+        ScanOn();
         return true;
       }
-      if (FAheadEnd > 0) return true;
+      if (FAheadEnd > 0) return ScanOn();
       // Nothing came out: ISA-L needs more input. Input it left untouched is zlib's to judge.
       if (FState->avail_in != 0 && FState->avail_in == inBefore) return false;
       if (FState->avail_in == 0 && !Feed()) return false;
     }
   }
 
-  // zlib takes over: it produces again what ISA-L delivered before this call, then carries out the call.
-  std::size_t HandOver(std::uint8_t* buffer, std::size_t count) {
+  // zlib takes over: it produces again what was delivered before this call (which began at start), then
+  // carries out the call.
+  std::size_t HandOver(std::uint8_t* buffer, std::size_t count, std::uint64_t start) {
     FOnReference = true;
     FReference->RestartAt(FStreamStart);
-    for (std::int64_t left = FPosition; left > 0;) {
-      const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(left, kAheadBytes));
+    for (std::uint64_t left = start; left > 0;) {
+      const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, kAheadBytes));
       if (FReference->Inflate(FAhead.get(), piece) != piece) break;
-      left -= static_cast<std::int64_t>(piece);
+      left -= piece;
     }
     return FReference->Inflate(buffer, count);
   }
@@ -156,18 +184,20 @@ class TIsalInflater final : public TInflater {
   std::unique_ptr<TInflater> FReference;  // zlib, for what ISA-L cannot vouch for
   std::unique_ptr<inflate_state> FState;
   TDeflateScan FScan;
-  // Compressed bytes read: [0, FPassedEnd) passed by the scan (ISA-L's input lies there), the rest not yet.
+  // Compressed bytes read: [FScanAt, FStageEnd) not yet passed by the scan; ISA-L's input lies at the end.
   std::unique_ptr<std::uint8_t[]> FStage;
   std::size_t FStageEnd = 0;
-  std::size_t FPassedEnd = 0;
+  std::size_t FScanAt = 0;
   std::uint8_t FHeader[kZlibHeaderBytes] = {};
   std::size_t FHeaderBytes = 0;
-  std::unique_ptr<std::uint8_t[]> FAhead;  // content decoded but not yet delivered: [FAheadStart, FAheadEnd)
+  // Content decoded ahead: FAhead holds it from position FAheadBase on; [FAheadStart, FAheadEnd) is not yet
+  // delivered.
+  std::unique_ptr<std::uint8_t[]> FAhead;
+  std::uint64_t FAheadBase = 0;
   std::size_t FAheadStart = 0;
   std::size_t FAheadEnd = 0;
-  std::int64_t FPosition = 0;  // content delivered since the stream started
-  bool FEnded = false;         // ISA-L met the end of the stream and a good trailer
-  bool FOnReference = false;   // zlib carries out the calls until the next restart
+  bool FEnded = false;        // ISA-L met the end of the stream and a good trailer
+  bool FOnReference = false;  // zlib carries out the calls until the next restart
 };
 
 }  // namespace

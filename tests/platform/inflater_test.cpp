@@ -69,6 +69,7 @@ struct Dynamic {
   std::vector<int> clLengths;  // lengths of the code-length code, by symbol 0..18
   std::vector<int> items;
   std::vector<std::pair<std::uint32_t, int>> tail;
+  bool last = true;
 };
 
 // Code lengths of the code-length code: 16 symbols of 4 bits (15, 17 and 18 have none), which is complete.
@@ -80,7 +81,7 @@ std::vector<int> FullClLengths() {
 
 void WriteDynamic(BitWriter& out, const Dynamic& block) {
   static constexpr int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-  out.Bits(1, 1);
+  out.Bits(block.last ? 1 : 0, 1);
   out.Bits(2, 2);
   out.Bits(static_cast<std::uint32_t>(block.litLen.size() - 257), 5);
   out.Bits(static_cast<std::uint32_t>(block.dist.size() - 1), 5);
@@ -275,6 +276,26 @@ TEST(Inflater, BreachesOfTheDeflateRulesGiveZlibsOutcome) {
     b.dist = {0};  // no distance codes at all: allowed until a match needs one
     b.items = {'a', 'b', 256};
     cases.push_back({"no distance codes, no matches", DynamicStream(b, "ab"), false});
+  }
+  {
+    Dynamic b = Ababa();
+    b.dist = {0};
+    b.items = {'a', 'b', 257};
+    b.tail = {{0, 1}};
+    cases.push_back({"no distance codes and a match", DynamicStream(b), true});
+  }
+  {
+    // A block with distance codes, then one without any whose match uses a code of the block before.
+    Dynamic first = Ababa();
+    first.last = false;
+    Dynamic second = Ababa();
+    second.dist = {0};
+    second.items = {'a', 257};
+    second.tail = {{0, 1}};
+    BitWriter out;
+    WriteDynamic(out, first);
+    WriteDynamic(out, second);
+    cases.push_back({"no distance codes, then a match", Zlib(out.Take(), "ababaa"), true});
   }
   {
     Dynamic b = Ababa();
