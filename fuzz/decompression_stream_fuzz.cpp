@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "stream_script.h"
 #include "platform/decompression_stream.h"
 #include "platform/errors.h"
-#include "chunked_source.h"
 #include "platform/memory_stream.h"
 
 namespace {
@@ -33,8 +33,6 @@ using namespace tarnwell;
 using fuzz::ChunkedSource;
 
 constexpr std::size_t kHeaderBytes = 2;
-constexpr std::size_t kOperationBytes = 3;
-constexpr std::size_t kMaxOperations = 64;
 
 // A broken promise: names the check, for the report of the input that broke it.
 #define CHECK(condition)                                                          \
@@ -71,11 +69,8 @@ bool IsInvalidOperation(const Exception& error) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < kHeaderBytes) return 0;
-  const std::size_t operations =
-      std::min<std::size_t>(data[1] % (kMaxOperations + 1), (size - kHeaderBytes) / kOperationBytes);
-  const std::uint8_t* script = data + kHeaderBytes;
-  const std::uint8_t* sourceBytes = script + operations * kOperationBytes;
-  ChunkedSource source(std::vector<std::uint8_t>(sourceBytes, data + size), data[0]);
+  const fuzz::Script script = fuzz::Script::Split(data, size, kHeaderBytes);
+  ChunkedSource source(script.rest, data[0]);
   TDecompressionStream stream(source);
 
   Model model;
@@ -83,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Set by damaged data until the next rewind: reads in between are not judged (they may come back empty).
   bool failed = false;
   std::vector<std::uint8_t> buffer;
-  for (std::size_t k = 0; k < operations; ++k) {
-    const std::uint8_t what = script[k * kOperationBytes] % 8;
-    const std::int64_t argument = script[k * kOperationBytes + 1] | (script[k * kOperationBytes + 2] << 8);
+  for (std::size_t k = 0; k < script.count; ++k) {
+    const std::uint8_t what = script.What(k);
+    const std::int64_t argument = script.Argument(k);
     // A forward skip to target: within the known content it must land, past the known end it must raise
     // EReadError and stop at the end.
     std::optional<std::int64_t> skipTarget;

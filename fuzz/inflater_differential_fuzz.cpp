@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "stream_script.h"
 #include "platform/decompression_stream.h"
 #include "platform/errors.h"
-#include "chunked_source.h"
 #include "platform/memory_stream.h"
 
 namespace {
@@ -29,8 +29,6 @@ using namespace tarnwell;
 using fuzz::ChunkedSource;
 
 constexpr std::size_t kHeaderBytes = 6;
-constexpr std::size_t kOperationBytes = 3;
-constexpr std::size_t kMaxOperations = 64;
 
 std::vector<std::uint8_t> Compressed(const std::uint8_t* data, std::size_t size, int level) {
   uLongf length = compressBound(static_cast<uLong>(size));
@@ -90,14 +88,10 @@ Outcome Apply(TStream& stream, std::uint8_t what, std::int64_t argument) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < kHeaderBytes) return 0;
-  const std::size_t operations =
-      std::min<std::size_t>(data[1] % (kMaxOperations + 1), (size - kHeaderBytes) / kOperationBytes);
-  const std::uint8_t* script = data + kHeaderBytes;
-  const std::uint8_t* rest = script + operations * kOperationBytes;
-  const auto restSize = static_cast<std::size_t>(data + size - rest);
-  std::vector<std::uint8_t> source(rest, rest + restSize);
+  const fuzz::Script script = fuzz::Script::Split(data, size, kHeaderBytes);
+  std::vector<std::uint8_t> source = script.rest;
   if ((data[2] & 1) != 0) {
-    source = Compressed(rest, restSize, (data[2] >> 1) % 10);
+    source = Compressed(script.rest.data(), script.rest.size(), (data[2] >> 1) % 10);
     const std::size_t at = data[3] | (data[4] << 8);
     if (data[5] != 0 && at < source.size()) source[at] ^= data[5];
   }
@@ -106,9 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ChunkedSource systemSource(source, data[0]);
   TDecompressionStream reference(zlibSource, MakeZlibInflater);
   TDecompressionStream system(systemSource, MakeInflater);
-  for (std::size_t k = 0; k < operations; ++k) {
-    const std::uint8_t what = script[k * kOperationBytes] % 8;
-    const std::int64_t argument = script[k * kOperationBytes + 1] | (script[k * kOperationBytes + 2] << 8);
+  for (std::size_t k = 0; k < script.count; ++k) {
+    const std::uint8_t what = script.What(k);
+    const std::int64_t argument = script.Argument(k);
     const Outcome expected = Apply(reference, what, argument);
     const Outcome got = Apply(system, what, argument);
     if (!(got == expected)) {

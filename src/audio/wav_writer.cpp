@@ -38,7 +38,7 @@ std::size_t DefaultAheadThreads() {
 }
 
 WavBuffers::WavBuffers(bool writeBehind, std::size_t aheadThreads)
-    : chunk(kChunkBytes), ahead(writeBehind ? aheadThreads : 0), output(kQueuedSteps, !writeBehind) {}
+    : chunk(kChunkBytes), ahead(writeBehind ? aheadThreads : 0), output(kQueuedBytes, !writeBehind) {}
 
 std::string ProgressLineStart(const std::string& path) {
   const std::size_t pad = path.size() < kProgressColumn ? kProgressColumn - path.size() : 1;

@@ -14,6 +14,8 @@ namespace tarnwell {
 namespace {
 
 constexpr std::array<std::uint8_t, kWavHeaderBytes> kPlaceholder{};
+// What a step of a sample of several chunks holds: a chunk's coded bytes and its samples behind the header.
+constexpr std::size_t kChunkStepBytes = kChunkBytes + kWavHeaderBytes + 4 * kChunkBytes;
 // Samples offered to be made ahead that wake a sleeping thread of the pool: fewer wakings cost less, and a
 // sample that no thread has started when its turn comes is made by the worker.
 constexpr std::size_t kWakeBatch = 4;
@@ -49,31 +51,30 @@ void SkipData(const WavSample& sample, TStream& archive, WavBuffers& buffers) {
   }
 }
 
-// Reads one chunk of n coded bytes into block; bytes the archive does not deliver decode as zeros.
-void ReadChunk(std::size_t n, TStream& archive, ChunkBlock& block) {
-  const std::size_t got = archive.Read(block.coded.data(), n);
-  if (got < n) std::fill(block.coded.begin() + static_cast<std::ptrdiff_t>(got),
-                         block.coded.begin() + static_cast<std::ptrdiff_t>(n), std::uint8_t{0});
+// Reads n coded bytes into coded; bytes the archive does not deliver decode as zeros.
+void ReadCoded(std::size_t n, TStream& archive, std::uint8_t* coded) {
+  const std::size_t got = archive.Read(coded, n);
+  if (got < n) std::fill(coded + got, coded + n, std::uint8_t{0});
 }
 
-// Decodes the n coded bytes of block into its samples, behind the room for the header.
-void DecodeChunkOf(ChunkBlock& block, std::size_t n, std::uint8_t channels, AdpcmState& state) {
-  std::int16_t* samples = block.pcm.data() + kWavHeaderBytes / 2;
-  DecodeChunk(state, std::span(block.coded.data(), n), channels, std::span(samples, 2 * n));
+// Decodes n coded bytes into pcm, behind the room for the header.
+void DecodeInto(const std::uint8_t* coded, std::size_t n, std::uint8_t channels, AdpcmState& state,
+                std::int16_t* pcm) {
+  std::int16_t* samples = pcm + kWavHeaderBytes / 2;
+  DecodeChunk(state, std::span(coded, n), channels, std::span(samples, 2 * n));
   ToLittleEndian(samples, 2 * n);
 }
 
-// The decoding of a sample of one chunk that was left to the thread that writes it.
+// The decoding of a sample of one write that was left to the thread that writes it.
 void DecodePending(SampleOutput& out) {
   if (!out.decodePending) return;
   AdpcmState state;
-  DecodeChunkOf(*out.block, out.coded, out.channels, state);
+  DecodeInto(out.coded.get(), out.codedBytes, out.channels, state, out.pcm.get());
   out.decodePending = false;
+  out.coded.reset();
 }
 
-const std::uint8_t* PcmBytes(const ChunkBlock& block) {
-  return reinterpret_cast<const std::uint8_t*>(block.pcm.data());
-}
+const std::uint8_t* Bytes(const std::int16_t* pcm) { return reinterpret_cast<const std::uint8_t*>(pcm); }
 
 // What the steps on the worker use: the console, the maker of files in their turn, and the making ahead.
 struct Context {
@@ -139,7 +140,7 @@ void End(SampleOutput& out, const Context& c, int result) {
   buffers.output.WaitAndRethrow(failure);
 }
 
-// A sample whose file is one write (out->bytes of out->block): offered to be made ahead, and finished in its
+// A sample whose file is one write (out->bytes of out->pcm): offered to be made ahead, and finished in its
 // turn: its line when it was made ahead, else the file made here. When the write of a decoded sample fails, the
 // zero placeholder is put back over the real header that went out with it, so that the cut file does not claim
 // data it lacks (overwriting bytes already written needs no more room).
@@ -148,9 +149,11 @@ void PostOneWrite(const std::shared_ptr<SampleOutput>& out, const Context& c, Wa
   if (buffers.createNewOutput && buffers.removeOutput) {
     buffers.ahead.Offer(out, buffers.createNewOutput);
     // Rather than wait for room in a full queue, the reading thread makes files ahead itself.
-    while (buffers.output.Backlog() >= kQueuedSteps && buffers.ahead.Help()) {
+    while (buffers.output.Backlog() >= kQueuedBytes && buffers.ahead.Help()) {
     }
   }
+  // The step weighs what it holds, and a little for itself.
+  const std::size_t weight = 256 + out->bytes + out->codedBytes;
   buffers.output.Post([out, c, result, decoded] {
     if (c.ahead->TakeBack(*out, *c.remove)) {
       c.console->Print(out->lineStart);
@@ -160,7 +163,7 @@ void PostOneWrite(const std::shared_ptr<SampleOutput>& out, const Context& c, Wa
     InTurn(*out, c, [&] {
       DecodePending(*out);
       Begin(*out, c);
-      if (!Write(*out, c, PcmBytes(*out->block), out->bytes)) {
+      if (!Write(*out, c, Bytes(out->pcm.get()), out->bytes)) {
         if (decoded) {
           out->file->Seek(0, soFromBeginning);
           out->file->Write(kPlaceholder.data(), kPlaceholder.size());
@@ -169,7 +172,7 @@ void PostOneWrite(const std::shared_ptr<SampleOutput>& out, const Context& c, Wa
       }
       End(*out, c, result);
     });
-  });
+  }, weight);
 }
 
 }  // namespace
@@ -242,7 +245,7 @@ void TWriteAhead::MakeAhead(SampleOutput& sample, const OutputCreator& createNew
   try {
     const std::unique_ptr<TStream> file = createNew(sample.path);
     sample.createdAhead = file != nullptr;
-    made = sample.createdAhead && file->Write(PcmBytes(*sample.block), sample.bytes) == sample.bytes;
+    made = sample.createdAhead && file->Write(Bytes(sample.pcm.get()), sample.bytes) == sample.bytes;
   } catch (...) {
     // Not made: the sample is made in its turn, where its error, if any, comes out in its place.
   }
@@ -312,8 +315,8 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
   const std::array<std::uint8_t, kWavHeaderBytes> header = MakeWavHeader(sample, fileSize);
 
   if (!decoded || sample.dataSize == 0) {
-    out->block = buffers.blocks.Take();
-    std::memcpy(out->block->pcm.data(), header.data(), kWavHeaderBytes);
+    out->pcm = std::make_unique_for_overwrite<std::int16_t[]>(kWavHeaderBytes / 2);
+    std::memcpy(out->pcm.get(), header.data(), kWavHeaderBytes);
     out->bytes = kWavHeaderBytes;
     PostOneWrite(out, c, buffers, decoded ? msgOk : msgUnknownFormat, false);
     // The sample is finished with its line; only then is its data read past, so that an error of the archive
@@ -329,21 +332,22 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
   // threads busy whether reading or writing is the slower side. Each sample is decoded wholly by one thread, so
   // its decoder state stays with it.
   const bool decodeBehind = buffers.decodeOn == WavBuffers::DecodeOn::kBalanced
-                                ? buffers.output.Backlog() < kQueuedSteps / 2
+                                ? buffers.output.Backlog() < kQueuedBytes / 2
                                 : buffers.decodeOn == WavBuffers::DecodeOn::kWriter;
   const std::uint8_t channels = sample.channels;
   if (sample.dataSize <= kChunkBytes) {
     const std::size_t n = sample.dataSize;
-    out->block = buffers.blocks.Take();
-    if (const std::exception_ptr failure = Attempt([&] { ReadChunk(n, archive, *out->block); })) {
+    out->coded = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+    if (const std::exception_ptr failure = Attempt([&] { ReadCoded(n, archive, out->coded.get()); })) {
       PostFailure(out, c, buffers, failure, true);
     }
-    out->coded = n;
+    out->codedBytes = n;
     out->channels = channels;
+    out->pcm = std::make_unique_for_overwrite<std::int16_t[]>(kWavHeaderBytes / 2 + 2 * n);
+    out->bytes = kWavHeaderBytes + 4 * n;
     out->decodePending = true;
     if (!decodeBehind) DecodePending(*out);
-    std::memcpy(out->block->pcm.data(), header.data(), kWavHeaderBytes);
-    out->bytes = kWavHeaderBytes + 4 * n;
+    std::memcpy(out->pcm.get(), header.data(), kWavHeaderBytes);
     PostOneWrite(out, c, buffers, msgOk, true);
     return;
   }
@@ -356,26 +360,26 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
     if (!first && buffers.output.Failed()) buffers.output.Wait();
     const std::size_t n = std::min<std::size_t>(remaining, kChunkBytes);
     std::shared_ptr<ChunkBlock> block = buffers.blocks.Take();
-    if (const std::exception_ptr failure = Attempt([&] { ReadChunk(n, archive, *block); })) {
+    if (const std::exception_ptr failure = Attempt([&] { ReadCoded(n, archive, block->coded.data()); })) {
       PostFailure(out, c, buffers, failure, first);
     }
-    if (!decodeBehind) DecodeChunkOf(*block, n, channels, state);
+    if (!decodeBehind) DecodeInto(block->coded.data(), n, channels, state, block->pcm.data());
     remaining -= static_cast<std::uint32_t>(n);
     const bool last = remaining == 0;
     // The first chunk goes out behind the placeholder header.
     if (first) std::memcpy(block->pcm.data(), kPlaceholder.data(), kWavHeaderBytes);
     buffers.output.Post([out, c, block, n, first, last, header, decodeBehind, channels] {
       InTurn(*out, c, [&] {
-        if (decodeBehind) DecodeChunkOf(*block, n, channels, out->state);
+        if (decodeBehind) DecodeInto(block->coded.data(), n, channels, out->state, block->pcm.data());
         if (first) Begin(*out, c);
         const std::size_t skip = first ? 0 : kWavHeaderBytes;
-        if (!Write(*out, c, PcmBytes(*block) + skip, kWavHeaderBytes - skip + 4 * n)) throw EWriteError();
+        if (!Write(*out, c, Bytes(block->pcm.data()) + skip, kWavHeaderBytes - skip + 4 * n)) throw EWriteError();
         if (!last) return;
         out->file->Seek(0, soFromBeginning);
         if (!Write(*out, c, header.data(), header.size())) throw EWriteError();
         End(*out, c, msgOk);
       });
-    });
+    }, kChunkStepBytes);
     first = false;
   }
 }

@@ -33,10 +33,11 @@ namespace tarnwell {
 
 inline constexpr std::size_t kChunkBytes = 32768;  // coded bytes read and decoded at a time
 inline constexpr std::size_t kWavHeaderBytes = 46;
-// Steps that may wait for the worker; with the block being filled and the one being written, this bounds the
-// blocks in use (and so the writer's memory) at kQueuedSteps + 2, plus one for each thread that makes files
-// ahead.
-inline constexpr std::size_t kQueuedSteps = 16;
+// The buffers of the steps that may wait for the worker, in bytes: the worker's queue weighs each step by the
+// buffer it holds. With the step being filled and the one being written, this bounds the writer's memory at
+// about kQueuedBytes plus two chunks. Small samples take little room each, so that many of them can wait and
+// the threads hand over work seldom.
+inline constexpr std::size_t kQueuedBytes = 4 << 20;
 
 // One chunk on its way to a file: its coded bytes, and room for the header followed by its decoded samples, so
 // that a sample of one chunk goes out in a single write.
@@ -121,12 +122,13 @@ struct SampleOutput {
   std::string lineStart;          // "Unpacking <path>" and its padding
   std::unique_ptr<TStream> file;  // while the worker writes it
   AdpcmState state;               // the decoder's, when the worker decodes the sample
-  // The single write of a sample that may be made ahead: the first bytes of block (the header, then the
-  // samples), with coded bytes of block still to decode first when decodePending.
-  std::shared_ptr<ChunkBlock> block;
+  // The single write of a sample that may be made ahead: bytes of pcm (the header, then the samples), with
+  // codedBytes of coded still to decode into it first when decodePending.
+  std::unique_ptr<std::int16_t[]> pcm;
   std::size_t bytes = 0;
+  std::unique_ptr<std::uint8_t[]> coded;
+  std::size_t codedBytes = 0;
   bool decodePending = false;
-  std::size_t coded = 0;
   std::uint8_t channels = 0;
   bool mayGoAhead = false;  // no earlier sample that lives has the same path, and the making is not stopped
   // Where the making ahead stands. The pool's thread sets createdAhead before it leaves kRunning; whoever then

@@ -32,16 +32,16 @@ void TOrderedWorker::RunOne(std::function<void()>& task) {
   }
 }
 
-void TOrderedWorker::Post(std::function<void()> task) {
+void TOrderedWorker::Post(std::function<void()> task, std::size_t weight) {
   if (!thread_.joinable()) {
     if (!error_) RunOne(task);
     return;
   }
   std::unique_lock lock(mutex_);
-  if (queue_.size() >= maxQueued_ && !error_) {
+  if (queued_ >= maxQueued_ && !error_) {
     // Full: wait until the worker has made room for a batch, so that the two threads take turns seldom.
     posterWaiting_ = true;
-    changed_.wait(lock, [&] { return queue_.size() + batch_ <= maxQueued_ || error_; });
+    changed_.wait(lock, [&] { return queued_ + batch_ <= maxQueued_ || error_; });
     posterWaiting_ = false;
   }
   if (error_) {
@@ -49,9 +49,10 @@ void TOrderedWorker::Post(std::function<void()> task) {
     task = nullptr;  // dropped: its captures go now, outside the lock
     return;
   }
-  queue_.push_back(std::move(task));
+  queue_.emplace_back(std::move(task), weight);
+  queued_ += weight;
   // A sleeping worker is woken once a batch has gathered.
-  if (workerSleeping_ && queue_.size() >= batch_) changed_.notify_all();
+  if (workerSleeping_ && queued_ >= batch_) changed_.notify_all();
 }
 
 void TOrderedWorker::Loop() {
@@ -61,14 +62,15 @@ void TOrderedWorker::Loop() {
       if (stopping_) return;
       workerSleeping_ = true;
       if (waiters_ > 0) changed_.notify_all();  // Wait may be waiting for the queue to run dry
-      changed_.wait(lock, [&] { return queue_.size() >= batch_ || (waiters_ > 0 && !queue_.empty()) || stopping_; });
+      changed_.wait(lock, [&] { return queued_ >= batch_ || (waiters_ > 0 && !queue_.empty()) || stopping_; });
       workerSleeping_ = false;
       continue;
     }
-    std::function<void()> task = std::move(queue_.front());
+    std::function<void()> task = std::move(queue_.front().first);
+    queued_ -= queue_.front().second;
     queue_.pop_front();
     busy_ = true;
-    if (posterWaiting_ && queue_.size() + batch_ <= maxQueued_) changed_.notify_all();
+    if (posterWaiting_ && queued_ + batch_ <= maxQueued_) changed_.notify_all();
     lock.unlock();
     RunOne(task);
     task = nullptr;
@@ -76,8 +78,9 @@ void TOrderedWorker::Loop() {
     busy_ = false;
     if (error_) {
       // Everything after a failed task is dropped; its captures are destroyed outside the lock.
-      std::deque<std::function<void()>> dropped;
+      std::deque<std::pair<std::function<void()>, std::size_t>> dropped;
       dropped.swap(queue_);
+      queued_ = 0;
       lock.unlock();
       dropped.clear();
       lock.lock();
@@ -93,7 +96,7 @@ bool TOrderedWorker::Failed() {
 
 std::size_t TOrderedWorker::Backlog() {
   std::lock_guard lock(mutex_);
-  return queue_.size();
+  return queued_;
 }
 
 void TOrderedWorker::Wait() {

@@ -20,17 +20,18 @@ namespace tarnwell {
 
 class TOrderedWorker {
  public:
-  // A worker whose queue holds at most maxQueued tasks (at least 2): Post waits for room beyond that. The two
-  // threads hand over work in batches of half the queue, so that they wake each other seldom. With inlineOnly
-  // true no thread is started.
+  // A worker whose queue holds tasks of a weight of at most maxQueued in all (at least 2; each task weighs what
+  // Post says, 1 unless told): Post waits for room beyond that. The two threads hand over work in batches of
+  // half the queue, so that they wake each other seldom. With inlineOnly true no thread is started.
   explicit TOrderedWorker(std::size_t maxQueued, bool inlineOnly = false);
   // Waits for the queued tasks, dropping any error that was not collected, and ends the thread.
   ~TOrderedWorker();
   TOrderedWorker(const TOrderedWorker&) = delete;
   TOrderedWorker& operator=(const TOrderedWorker&) = delete;
 
-  // Queues task after every task posted before it; once a task has failed, task is dropped at once.
-  void Post(std::function<void()> task);
+  // Queues task, of the given weight, after every task posted before it; once a task has failed, task is
+  // dropped at once. A full queue takes the task once it is no more than half full.
+  void Post(std::function<void()> task, std::size_t weight = 1);
   // Waits until every posted task has run or been dropped. Rethrows the error of the first task that failed
   // since the last Wait; afterwards the worker runs new tasks again.
   void Wait();
@@ -39,7 +40,7 @@ class TOrderedWorker {
   [[noreturn]] void WaitAndRethrow(std::exception_ptr pending);
   // True when a task has failed and Wait has not yet rethrown its error: whatever is posted now is dropped.
   bool Failed();
-  // The number of tasks waiting in the queue (not counting one that runs); 0 when the tasks run inline.
+  // The weight of the tasks waiting in the queue (not counting one that runs); 0 when the tasks run inline.
   std::size_t Backlog();
   // How many task errors Wait has rethrown so far.
   std::uint64_t Collected();
@@ -53,7 +54,8 @@ class TOrderedWorker {
   const std::size_t batch_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::function<void()>> queue_;
+  std::deque<std::pair<std::function<void()>, std::size_t>> queue_;  // tasks and their weights
+  std::size_t queued_ = 0;                                           // the weight of the queue
   bool busy_ = false;            // the thread is running a task it has taken off the queue
   bool workerSleeping_ = false;  // the thread waits for a batch of tasks
   bool posterWaiting_ = false;   // Post waits for room
