@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end timing of tarnwell against the best that two cores allow, and against two general audio tools.
 #
-#   bash bench/e2e.sh [--rounds N] [--dir FOLDER] [--build FOLDER] [--no-peers]
+#   bash bench/e2e.sh [--rounds N] [--dir FOLDER] [--build FOLDER] [--baseline PROGRAM] [--no-peers]
 #
 # It builds tarnwell, the archive builder, the benchmarks and bench/e2e_parts (Release) in the build folder
 # (default build-e2e) and makes with the builder, from fixed random states, three archives:
@@ -20,7 +20,9 @@
 # medians of the parts it prints the two-core bound:
 #   bound = max(the one part that cannot be split, (decode + write + read or inflate) / 2)
 # where the part that cannot be split is reading (plain) or inflating (compressed), and tarnwell's ratio to it.
-# With the peers it also times, on the coded data of the plain archive, sox (-t ima) and ffmpeg (adpcm_ima_ws)
+# With --baseline it also times another build of tarnwell (an earlier one, say) on each archive in the same
+# rounds and prints its ratio to this one. With the peers it also times, on the coded data of the plain
+# archive, sox (-t ima) and ffmpeg (adpcm_ima_ws)
 # decoding to 16-bit WAV (other IMA variants: only their speed is compared). Last come tarnwell's peak memory
 # and its system calls per sample. Check the load first (uptime): other work on the machine shows in every
 # figure; the script prints the load before and after.
@@ -31,15 +33,18 @@ rounds=5
 build="$root/build-e2e"
 dir=""
 peers=1
+baseline=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --rounds) rounds=$2; shift 2 ;;
     --dir) dir=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --no-peers) peers=0; shift ;;
+    --baseline) baseline=$(realpath "$2"); shift 2 ;;
     *) echo "e2e.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
+build=$(realpath -m "$build")
 if [[ -z "$dir" ]]; then
   if [[ -d /dev/shm && -w /dev/shm ]]; then dir=/dev/shm/tarnwell-e2e; else dir=/tmp/tarnwell-e2e; fi
 fi
@@ -94,6 +99,10 @@ for a in "${archives[@]}"; do
   command[$a-floor1]="$parts write $a.list 1"
   command[$a-floor2]="$parts write $a.list 2"
   names+=("$a" "$a-floor1" "$a-floor2")
+  if [[ -n "$baseline" ]]; then
+    command[$a-baseline]="$baseline ${file[$a]}"
+    names+=("$a-baseline")
+  fi
 done
 command[read]="$parts read plain.awd"
 command[tiny-read]="$parts read tiny.awd"
@@ -107,13 +116,15 @@ if [[ $peers -eq 1 ]]; then
 fi
 declare -A wall=() cpu=()
 
-# Wall and CPU seconds (user + system) of one run of a figure, from a clean folder and a settled page cache.
-# The commands' words are split as they stand (the folder's path has no spaces); their output is dropped.
+# Wall and CPU seconds (user + system, to the millisecond) of one run of a figure, from a clean folder and a
+# settled page cache. The commands' words are split as they stand (the folder's path has no spaces); their
+# output is dropped.
 timed() {
   clean
   sync
+  local TIMEFORMAT='%3R %3U %3S'
   # shellcheck disable=SC2086
-  /usr/bin/time -o time.txt -f '%e %U %S' ${command[$1]} >/dev/null 2>&1
+  { time ${command[$1]} >/dev/null 2>&1; } 2>time.txt
   wall[$1]+="$(awk '{ print $1 }' time.txt) "
   cpu[$1]+="$(awk '{ printf "%.3f", $2 + $3 }' time.txt) "
 }
@@ -152,6 +163,13 @@ for a in "${archives[@]}"; do
 done
 echo "Inflating the compressed archive alone (CPU): $(c inflate) s with the system's inflater, $(c inflate-zlib) s" \
   "with zlib's."
+echo "tarnwell's CPU (user + system, medians):$(for a in "${archives[@]}"; do printf ' %s %s s;' "$a" "$(c "$a")"; done)"
+if [[ -n "$baseline" ]]; then
+  for a in "${archives[@]}"; do
+    awk -v p="$baseline" -v a="$a" -v b="$(m "$a-baseline")" -v t="$(m "$a")" \
+      'BEGIN { printf "Baseline %s on %s: %.3f s, %.2f times this build\047s %.3f s\n", p, a, b, b / t, t }'
+  done
+fi
 echo "All rounds (wall seconds):"
 for name in "${names[@]}"; do printf '  %-18s %s\n' "$name" "${wall[$name]}"; done
 if [[ $peers -eq 1 ]]; then
@@ -164,7 +182,7 @@ echo
 echo "Peak memory of tarnwell (maximum resident set):"
 for archive in small.awd small.awd.clz plain.awd compressed.awd.clz tiny.awd; do
   clean
-  kb=$( { /usr/bin/time -f '%M' "$tarnwell" "$archive" >/dev/null; } 2>&1 | tail -1)
+  kb=$( { /usr/bin/time -f '%M' "$tarnwell" "$archive" >/dev/null; } 2>&1 | tail -1)  # /usr/bin/time: peak memory
   printf '  %-20s %7s KB  (%s bytes)\n' "$archive" "$kb" "$(stat -c %s "$archive")"
 done
 

@@ -34,7 +34,9 @@ std::unique_ptr<TStream> CreateNewOutputFile(const std::string& path) {
 void RemoveOutputFile(const std::string& path) { RemoveFile(path); }
 
 std::size_t DefaultAheadThreads() {
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostAheadThreads);
+  // The reading thread and the worker take their share of the processors, and the worker makes files too.
+  const std::size_t cores = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 1, kMostAheadThreads);
 }
 
 WavBuffers::WavBuffers(bool writeBehind, std::size_t aheadThreads)

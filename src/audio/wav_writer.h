@@ -40,7 +40,8 @@ std::unique_ptr<TStream> CreateOutputFile(const std::string& path);
 std::unique_ptr<TStream> CreateNewOutputFile(const std::string& path);
 void RemoveOutputFile(const std::string& path);
 
-// How many threads make files ahead of their turn by default: as many as the processor has cores, at most 4.
+// How many threads make files ahead of their turn by default: one fewer than the processor has cores (at least
+// one), at most 4.
 std::size_t DefaultAheadThreads();
 
 // What the writer keeps for the whole run: a chunk buffer for data that is read past, the blocks of chunks on

@@ -14,8 +14,11 @@ namespace tarnwell {
 namespace {
 
 constexpr std::array<std::uint8_t, kWavHeaderBytes> kPlaceholder{};
-// What a step of a sample of several chunks holds: a chunk's coded bytes and its samples behind the header.
+// What a step with a chunk block holds: a chunk's coded bytes and its samples behind the header.
 constexpr std::size_t kChunkStepBytes = kChunkBytes + kWavHeaderBytes + 4 * kChunkBytes;
+// A sample of at most this many coded bytes has buffers of its own size and may be made ahead of its turn; a
+// larger one takes a pooled chunk block, which is used again without the cost of fresh memory.
+constexpr std::size_t kSmallSampleBytes = 4096;
 // Samples offered to be made ahead that wake a sleeping thread of the pool: fewer wakings cost less, and a
 // sample that no thread has started when its turn comes is made by the worker.
 constexpr std::size_t kWakeBatch = 4;
@@ -69,9 +72,8 @@ void DecodeInto(const std::uint8_t* coded, std::size_t n, std::uint8_t channels,
 void DecodePending(SampleOutput& out) {
   if (!out.decodePending) return;
   AdpcmState state;
-  DecodeInto(out.coded.get(), out.codedBytes, out.channels, state, out.pcm.get());
+  DecodeInto(out.coded, out.codedBytes, out.channels, state, out.pcm);
   out.decodePending = false;
-  out.coded.reset();
 }
 
 const std::uint8_t* Bytes(const std::int16_t* pcm) { return reinterpret_cast<const std::uint8_t*>(pcm); }
@@ -146,14 +148,16 @@ void End(SampleOutput& out, const Context& c, int result) {
 // data it lacks (overwriting bytes already written needs no more room).
 void PostOneWrite(const std::shared_ptr<SampleOutput>& out, const Context& c, WavBuffers& buffers, int result,
                   bool decoded) {
-  if (buffers.createNewOutput && buffers.removeOutput) {
+  // Only small files are made ahead: there the making of the file is most of the work, while a large one is
+  // written as fast in its turn, and more threads at it only contend for the processors.
+  if (!out->block && buffers.createNewOutput && buffers.removeOutput) {
     buffers.ahead.Offer(out, buffers.createNewOutput);
     // Rather than wait for room in a full queue, the reading thread makes files ahead itself.
     while (buffers.output.Backlog() >= kQueuedBytes && buffers.ahead.Help()) {
     }
   }
   // The step weighs what it holds, and a little for itself.
-  const std::size_t weight = 256 + out->bytes + out->codedBytes;
+  const std::size_t weight = out->block ? kChunkStepBytes : 256 + out->bytes + out->codedBytes;
   buffers.output.Post([out, c, result, decoded] {
     if (c.ahead->TakeBack(*out, *c.remove)) {
       c.console->Print(out->lineStart);
@@ -163,7 +167,7 @@ void PostOneWrite(const std::shared_ptr<SampleOutput>& out, const Context& c, Wa
     InTurn(*out, c, [&] {
       DecodePending(*out);
       Begin(*out, c);
-      if (!Write(*out, c, Bytes(out->pcm.get()), out->bytes)) {
+      if (!Write(*out, c, Bytes(out->pcm), out->bytes)) {
         if (decoded) {
           out->file->Seek(0, soFromBeginning);
           out->file->Write(kPlaceholder.data(), kPlaceholder.size());
@@ -245,7 +249,7 @@ void TWriteAhead::MakeAhead(SampleOutput& sample, const OutputCreator& createNew
   try {
     const std::unique_ptr<TStream> file = createNew(sample.path);
     sample.createdAhead = file != nullptr;
-    made = sample.createdAhead && file->Write(Bytes(sample.pcm.get()), sample.bytes) == sample.bytes;
+    made = sample.createdAhead && file->Write(Bytes(sample.pcm), sample.bytes) == sample.bytes;
   } catch (...) {
     // Not made: the sample is made in its turn, where its error, if any, comes out in its place.
   }
@@ -315,8 +319,9 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
   const std::array<std::uint8_t, kWavHeaderBytes> header = MakeWavHeader(sample, fileSize);
 
   if (!decoded || sample.dataSize == 0) {
-    out->pcm = std::make_unique_for_overwrite<std::int16_t[]>(kWavHeaderBytes / 2);
-    std::memcpy(out->pcm.get(), header.data(), kWavHeaderBytes);
+    out->own = std::make_unique_for_overwrite<std::int16_t[]>(kWavHeaderBytes / 2);
+    out->pcm = out->own.get();
+    std::memcpy(out->pcm, header.data(), kWavHeaderBytes);
     out->bytes = kWavHeaderBytes;
     PostOneWrite(out, c, buffers, decoded ? msgOk : msgUnknownFormat, false);
     // The sample is finished with its line; only then is its data read past, so that an error of the archive
@@ -337,17 +342,25 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
   const std::uint8_t channels = sample.channels;
   if (sample.dataSize <= kChunkBytes) {
     const std::size_t n = sample.dataSize;
-    out->coded = std::make_unique_for_overwrite<std::uint8_t[]>(n);
-    if (const std::exception_ptr failure = Attempt([&] { ReadCoded(n, archive, out->coded.get()); })) {
+    if (n > kSmallSampleBytes) {
+      out->block = buffers.blocks.Take();
+      out->pcm = out->block->pcm.get();
+      out->coded = out->block->coded.get();
+    } else {
+      // The samples, then the coded bytes, in one buffer of the sample's own.
+      out->own = std::make_unique_for_overwrite<std::int16_t[]>(kWavHeaderBytes / 2 + 2 * n + (n + 1) / 2);
+      out->pcm = out->own.get();
+      out->coded = reinterpret_cast<std::uint8_t*>(out->pcm + kWavHeaderBytes / 2 + 2 * n);
+    }
+    if (const std::exception_ptr failure = Attempt([&] { ReadCoded(n, archive, out->coded); })) {
       PostFailure(out, c, buffers, failure, true);
     }
     out->codedBytes = n;
     out->channels = channels;
-    out->pcm = std::make_unique_for_overwrite<std::int16_t[]>(kWavHeaderBytes / 2 + 2 * n);
     out->bytes = kWavHeaderBytes + 4 * n;
     out->decodePending = true;
     if (!decodeBehind) DecodePending(*out);
-    std::memcpy(out->pcm.get(), header.data(), kWavHeaderBytes);
+    std::memcpy(out->pcm, header.data(), kWavHeaderBytes);
     PostOneWrite(out, c, buffers, msgOk, true);
     return;
   }
@@ -360,20 +373,20 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
     if (!first && buffers.output.Failed()) buffers.output.Wait();
     const std::size_t n = std::min<std::size_t>(remaining, kChunkBytes);
     std::shared_ptr<ChunkBlock> block = buffers.blocks.Take();
-    if (const std::exception_ptr failure = Attempt([&] { ReadCoded(n, archive, block->coded.data()); })) {
+    if (const std::exception_ptr failure = Attempt([&] { ReadCoded(n, archive, block->coded.get()); })) {
       PostFailure(out, c, buffers, failure, first);
     }
-    if (!decodeBehind) DecodeInto(block->coded.data(), n, channels, state, block->pcm.data());
+    if (!decodeBehind) DecodeInto(block->coded.get(), n, channels, state, block->pcm.get());
     remaining -= static_cast<std::uint32_t>(n);
     const bool last = remaining == 0;
     // The first chunk goes out behind the placeholder header.
-    if (first) std::memcpy(block->pcm.data(), kPlaceholder.data(), kWavHeaderBytes);
+    if (first) std::memcpy(block->pcm.get(), kPlaceholder.data(), kWavHeaderBytes);
     buffers.output.Post([out, c, block, n, first, last, header, decodeBehind, channels] {
       InTurn(*out, c, [&] {
-        if (decodeBehind) DecodeInto(block->coded.data(), n, channels, out->state, block->pcm.data());
+        if (decodeBehind) DecodeInto(block->coded.get(), n, channels, out->state, block->pcm.get());
         if (first) Begin(*out, c);
         const std::size_t skip = first ? 0 : kWavHeaderBytes;
-        if (!Write(*out, c, Bytes(block->pcm.data()) + skip, kWavHeaderBytes - skip + 4 * n)) throw EWriteError();
+        if (!Write(*out, c, Bytes(block->pcm.get()) + skip, kWavHeaderBytes - skip + 4 * n)) throw EWriteError();
         if (!last) return;
         out->file->Seek(0, soFromBeginning);
         if (!Write(*out, c, header.data(), header.size())) throw EWriteError();

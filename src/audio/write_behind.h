@@ -37,14 +37,14 @@ inline constexpr std::size_t kWavHeaderBytes = 46;
 // buffer it holds. With the step being filled and the one being written, this bounds the writer's memory at
 // about kQueuedBytes plus two chunks. Small samples take little room each, so that many of them can wait and
 // the threads hand over work seldom.
-inline constexpr std::size_t kQueuedBytes = 4 << 20;
+inline constexpr std::size_t kQueuedBytes = 3 << 20;
 
 // One chunk on its way to a file: its coded bytes, and room for the header followed by its decoded samples, so
 // that a sample of one chunk goes out in a single write.
+// Neither is cleared: every byte is written before it is used.
 struct ChunkBlock {
-  ChunkBlock() : coded(kChunkBytes), pcm(kWavHeaderBytes / 2 + 2 * kChunkBytes) {}
-  std::vector<std::uint8_t> coded;
-  std::vector<std::int16_t> pcm;
+  std::unique_ptr<std::uint8_t[]> coded = std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes);
+  std::unique_ptr<std::int16_t[]> pcm = std::make_unique_for_overwrite<std::int16_t[]>(kWavHeaderBytes / 2 + 2 * kChunkBytes);
 };
 
 // Blocks handed out and taken back by the threads of the writer; at most a few dozen exist at a time.
@@ -123,10 +123,13 @@ struct SampleOutput {
   std::unique_ptr<TStream> file;  // while the worker writes it
   AdpcmState state;               // the decoder's, when the worker decodes the sample
   // The single write of a sample that may be made ahead: bytes of pcm (the header, then the samples), with
-  // codedBytes of coded still to decode into it first when decodePending.
-  std::unique_ptr<std::int16_t[]> pcm;
+  // codedBytes of coded still to decode into it first when decodePending. The buffers are a pooled chunk block
+  // for a large sample, and the sample's own for a small one.
+  std::shared_ptr<ChunkBlock> block;
+  std::unique_ptr<std::int16_t[]> own;
+  std::int16_t* pcm = nullptr;
   std::size_t bytes = 0;
-  std::unique_ptr<std::uint8_t[]> coded;
+  std::uint8_t* coded = nullptr;
   std::size_t codedBytes = 0;
   bool decodePending = false;
   std::uint8_t channels = 0;
