@@ -26,11 +26,12 @@
 namespace tarnwell {
 namespace {
 
-// Content decoded ahead at a time.
-constexpr std::size_t kAheadBytes = 1 << 17;
+// Content decoded ahead at a time. Small enough, with the stage, that ISA-L's state and both stay in the
+// processor's cache beside the threads that write.
+constexpr std::size_t kAheadBytes = 1 << 15;
 // Compressed bytes held: a piece of input and what the scan has still to pass of the pieces before (ISA-L runs
 // ahead of the scan by at most the input of the content it holds back, far less than this).
-constexpr std::size_t kStageBytes = 1 << 18;
+constexpr std::size_t kStageBytes = 1 << 17;
 constexpr std::size_t kZlibHeaderBytes = 2;
 
 // The zlib header as zlib's inflate accepts it without a dictionary: deflate, a window of at most 32 KB, a
