@@ -205,6 +205,10 @@ SampleOutput::SampleOutput(TWriteAhead* maker, std::uint64_t order, std::string 
 
 SampleOutput::~SampleOutput() { owner->Release(*this); }
 
+std::size_t TWriteAhead::PathHash(const std::string& path) {
+  return std::hash<std::string>{}(path) % kPathHashes;
+}
+
 TWriteAhead::TWriteAhead(std::size_t threads) : pool_(threads, kWakeBatch) {}
 
 TWriteAhead::~TWriteAhead() = default;
@@ -215,18 +219,26 @@ std::shared_ptr<SampleOutput> TWriteAhead::NewSample(const std::string& path, TO
   if (pool_.Threads() == 0) return sample;
   // After a failure nothing is made ahead until its error has been collected and every sample of that time
   // has gone.
-  if (stopped_ && live_.empty() && running_ == 0 && worker.Collected() >= resumeAt_) stopped_ = false;
-  sample->mayGoAhead = !stopped_ && paths_.count(path) == 0;
-  live_.emplace(sample->number, sample.get());
-  paths_.insert(path);
+  if (stopped_ && living_ == 0 && running_ == 0 && worker.Collected() >= resumeAt_) stopped_ = false;
+  std::uint32_t& sharing = pathCounts_[PathHash(path)];
+  sample->mayGoAhead = !stopped_ && sharing == 0;
+  ++sharing;
+  if (live_.empty()) liveBase_ = sample->number;
+  live_.push_back(sample.get());
+  ++living_;
   return sample;
 }
 
 void TWriteAhead::Release(SampleOutput& sample) {
   if (pool_.Threads() == 0) return;
   std::lock_guard lock(mutex_);
-  live_.erase(sample.number);
-  paths_.erase(paths_.find(sample.path));
+  --pathCounts_[PathHash(sample.path)];
+  live_[sample.number - liveBase_] = nullptr;
+  --living_;
+  while (!live_.empty() && live_.front() == nullptr) {
+    live_.pop_front();
+    ++liveBase_;
+  }
 }
 
 void TWriteAhead::Offer(const std::shared_ptr<SampleOutput>& sample, const OutputCreator& createNew) {
@@ -286,8 +298,9 @@ bool TWriteAhead::UndoAfter(const SampleOutput& failing, TOrderedWorker& worker,
   {
     std::lock_guard lock(mutex_);
     resumeAt_ = collected + 1;
-    for (auto it = live_.upper_bound(failing.number); it != live_.end(); ++it) {
-      SampleOutput& later = *it->second;
+    for (std::uint64_t number = std::max(failing.number + 1, liveBase_); number < liveBase_ + live_.size(); ++number) {
+      if (live_[number - liveBase_] == nullptr) continue;
+      SampleOutput& later = *live_[number - liveBase_];
       if (later.createdAhead) made.push_back(later.path);
       later.createdAhead = false;
       auto state = SampleOutput::Ahead::kMade;

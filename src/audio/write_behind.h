@@ -17,10 +17,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <deque>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -94,13 +93,20 @@ class TWriteAhead {
 
  private:
   friend struct SampleOutput;
+  static std::size_t PathHash(const std::string& path);
   void Release(SampleOutput& sample);
   void MakeAhead(SampleOutput& sample, const OutputCreator& createNew);
 
-  std::mutex mutex_;  // guards the numbers, the samples that live and their paths
+  // How many living samples have a path of each hash: a path whose count is not 0 may be an earlier sample's
+  // (another path of the same hash only costs that sample its making ahead).
+  static constexpr std::size_t kPathHashes = 1 << 16;
+
+  std::mutex mutex_;  // guards the numbers, the samples that live and the counts of their paths
   std::uint64_t next_ = 0;
-  std::map<std::uint64_t, SampleOutput*> live_;
-  std::multiset<std::string> paths_;
+  std::deque<SampleOutput*> live_;   // by number from liveBase_ on; nullptr for one that has gone
+  std::uint64_t liveBase_ = 0;
+  std::size_t living_ = 0;
+  std::vector<std::uint32_t> pathCounts_ = std::vector<std::uint32_t>(kPathHashes);
   std::uint64_t resumeAt_ = 0;         // after a failure: the worker's collected errors that resume the making
   std::atomic<bool> stopped_{false};   // a step failed in its turn: nothing more is made ahead
   std::atomic<int> running_{0};        // threads of the pool at work on a sample (or about to be)
