@@ -49,22 +49,45 @@ std::exception_ptr Attempt(Step step) {
 
 constexpr std::array<std::uint8_t, kWavHeaderBytes> kPlaceholder{};
 
+// Takes the writes of a sample whose file is not written (test mode, or a file kept) and drops them.
+class TDiscardStream : public TStream {
+ public:
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  std::size_t Write(const void*, std::size_t count) override { return count; }
+  std::int64_t Seek(std::int64_t, std::uint16_t) override { return 0; }
+};
+
 // One sample's file and line, shared by the steps that the worker carries out for it.
 struct SampleOutput {
   std::string path;
   std::string lineStart;  // "Unpacking <path>" and its padding
   std::unique_ptr<TStream> file;
   AdpcmState state;  // the decoder's, when the worker decodes the sample
+  const WriterOptions* options = nullptr;
+  std::uint32_t id = 0;
+  std::uint32_t codedBytes = 0;
+  std::uint64_t fileSize = 0;      // what the file takes when every write succeeds
+  std::uint64_t bytesMissing = 0;  // set by the reading side before it posts the sample's last step
+  bool kept = false;
 
   // The line's start and the file created: the first effects of every sample.
   void Begin(TConsole& console, const OutputCreator& createOutput) {
-    console.Print(lineStart);
-    file = createOutput(path);
+    if (options->printLines) console.Print(lineStart);
+    kept = options->mode == OutputMode::kNoClobber && KeepsExistingOutput(path);
+    if (options->mode == OutputMode::kTest || kept) {
+      file = std::make_unique<TDiscardStream>();
+    } else {
+      file = createOutput(path);
+    }
   }
   // The file closed and the line finished.
   void End(TConsole& console, int result) {
     file.reset();
-    console.PrintLn(Message(result));
+    if (options->printLines) console.PrintLn(kept ? kKeptResult : Message(result));
+    if (options->observer == nullptr) return;
+    const bool written = options->mode != OutputMode::kTest && !kept;
+    options->observer->SampleFinished(
+        {path, id, result == msgOk, codedBytes, bytesMissing, kept, written ? fileSize : std::uint64_t{0}});
   }
 };
 
@@ -78,11 +101,13 @@ void SkipData(const WavSample& sample, TStream& archive, WavBuffers& buffers) {
   }
 }
 
-// Reads one chunk of n coded bytes into block; bytes the archive does not deliver decode as zeros.
-void ReadChunk(std::size_t n, TStream& archive, ChunkBlock& block) {
+// Reads one chunk of n coded bytes into block; bytes the archive does not deliver decode as zeros. Returns how
+// many it did not deliver.
+std::size_t ReadChunk(std::size_t n, TStream& archive, ChunkBlock& block) {
   const std::size_t got = archive.Read(block.coded.data(), n);
   if (got < n) std::fill(block.coded.begin() + static_cast<std::ptrdiff_t>(got),
                          block.coded.begin() + static_cast<std::ptrdiff_t>(n), std::uint8_t{0});
+  return n - got;
 }
 
 // Decodes the n coded bytes of block into its samples, behind the room for the header.
@@ -169,6 +194,10 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
   // When every write succeeds the file's size is known before it is written.
   const bool decoded = sample.codec == kCodecImaAdpcm;
   const std::uint64_t fileSize = kWavHeaderBytes + (decoded ? std::uint64_t{4} * sample.dataSize : 0);
+  out->options = &buffers.options;
+  out->id = sample.id;
+  out->codedBytes = sample.dataSize;
+  out->fileSize = fileSize;
   const std::array<std::uint8_t, kWavHeaderBytes> header = MakeWavHeader(sample, fileSize);
 
   if (!decoded || sample.dataSize == 0) {
@@ -201,7 +230,7 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
     if (!first && buffers.output.Failed()) buffers.output.Wait();
     const std::size_t n = std::min<std::size_t>(remaining, kChunkBytes);
     std::shared_ptr<ChunkBlock> block = buffers.blocks.Take();
-    const std::exception_ptr failure = Attempt([&] { ReadChunk(n, archive, *block); });
+    const std::exception_ptr failure = Attempt([&] { out->bytesMissing += ReadChunk(n, archive, *block); });
     if (failure) {
       buffers.output.Post([out, con, create, failure, first] {
         if (first) {
@@ -230,7 +259,7 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
           out->file->Seek(0, soFromBeginning);
           out->file->Write(kPlaceholder.data(), kPlaceholder.size());
         }
-        throw EWriteError();
+        RaiseWriteError(*out->file);
       }
       if (!last) return;
       if (!first) {
@@ -241,6 +270,12 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
     });
     first = false;
   }
+}
+
+void SkipSampleWav(const WavSample& sample, TStream& archive, WavBuffers& buffers) {
+  if (buffers.output.Failed()) buffers.output.Wait();
+  const std::exception_ptr failure = Attempt([&] { SkipData(sample, archive, buffers); });
+  if (failure) buffers.output.WaitAndRethrow(failure);
 }
 
 void WriteSampleWav(const WavSample& sample, const std::string& outputFolder, TStream& archive, WavBuffers& buffers,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/writer_options.h"
 #include "platform/console.h"
 #include "platform/ordered_worker.h"
 #include "platform/stream.h"
@@ -72,6 +73,7 @@ struct WavBuffers {
   explicit WavBuffers(bool writeBehind = true);
   DecodeOn decodeOn = DecodeOn::kBalanced;
   OutputCreator createOutput = CreateOutputFile;
+  WriterOptions options;
   std::vector<std::uint8_t> chunk;
   ChunkBlockPool blocks;
   TOrderedWorker output;  // declared after the pool: its tasks give their blocks back when they go
@@ -99,5 +101,9 @@ void WriteSampleWav(const WavSample& sample, const std::string& outputFolder, TS
 // error of the archive's reads is raised by the call that meets it, after the effects before it.
 void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TStream& archive, WavBuffers& buffers,
                     TConsole& console);
+
+// Reads past the data of a sample that the run leaves out, printing and writing nothing. An error of the
+// archive's reads is raised after the effects of the samples before it.
+void SkipSampleWav(const WavSample& sample, TStream& archive, WavBuffers& buffers);
 
 }  // namespace tarnwell

@@ -30,7 +30,7 @@ TEST(Driver, CommandLineWithoutWork) {
       {{"-h"}, kBanner + kUsage, 0},
       {{"nothing*.awd", "--help"}, kBanner + kUsage, 0},
       {{"--version"}, "Quillmere AWD->WAV converter v1.0.0\n", 0},
-      {{"-x"}, kBanner + "Unknown option -x\n" + kUsage, 2},
+      {{"-y"}, kBanner + "Unknown option -y\n" + kUsage, 2},
       {{"nothing*.awd"}, kBanner, 0},
       {{"missing/dir/*.awd", "no-such-file.awd"}, kBanner, 0},
   };

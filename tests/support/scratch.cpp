@@ -86,7 +86,8 @@ ProgramResult RunBinary(const std::string& binary, const std::vector<std::string
 ProgramResult RunInProcess(const std::vector<std::string>& args) {
   ProgramResult result;
   TConsole console(&result.output);
-  result.exitCode = RunDriver(args, console);
+  TConsole errors(&result.errors);
+  result.exitCode = RunDriver(args, console, errors, false);
   return result;
 }
 

@@ -1,0 +1,50 @@
+#include "driver/diagnostics.h"
+
+namespace tarnwell {
+namespace {
+
+constexpr std::string_view kProgramName = "tarnwell: ";
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+
+}  // namespace
+
+TDiagnostics::TDiagnostics(TConsole& errors, bool progress) : errors_(errors), progress_(progress) {}
+
+void TDiagnostics::Warn(std::string_view text) {
+  ClearProgress();
+  errors_.PrintLn(kProgramName, "warning: ", text);
+  errors_.Flush();
+}
+
+void TDiagnostics::Tell(std::string_view text) {
+  ClearProgress();
+  errors_.PrintLn(kProgramName, text);
+  errors_.Flush();
+}
+
+void TDiagnostics::Print(std::string_view text) {
+  ClearProgress();
+  errors_.Print(text);
+  errors_.Flush();
+}
+
+void TDiagnostics::Progress(std::string_view text) {
+  if (!progress_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (shown_ != 0 && now - lastShown_ < kProgressInterval) return;
+  lastShown_ = now;
+  // The new line covers what is left of a longer one before it.
+  const std::string cover(shown_ > text.size() ? shown_ - text.size() : 0, ' ');
+  errors_.Print("\r", text, cover);
+  errors_.Flush();
+  shown_ = text.size();
+}
+
+void TDiagnostics::ClearProgress() {
+  if (shown_ == 0) return;
+  errors_.Print("\r", std::string(shown_, ' '), "\r");
+  errors_.Flush();
+  shown_ = 0;
+}
+
+}  // namespace tarnwell

@@ -1,0 +1,16 @@
+// Sizes and durations as people read them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tarnwell {
+
+// "512 B" below 1024 bytes; above, one decimal in the largest binary unit that keeps the number at 1 or more:
+// "10.8 KiB", "3.0 MiB", "1.2 GiB".
+std::string FormatBytes(std::uint64_t bytes);
+
+// Minutes, seconds and hundredths: "0:01.50", "12:03.25"; from an hour on, hours first: "1:02:03.00".
+std::string FormatDuration(double seconds);
+
+}  // namespace tarnwell
