@@ -4,11 +4,11 @@ namespace tarnwell {
 namespace {
 
 constexpr std::string_view kProgramName = "tarnwell: ";
-constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
 }  // namespace
 
-TDiagnostics::TDiagnostics(TConsole& errors, bool progress) : errors_(errors), progress_(progress) {}
+TDiagnostics::TDiagnostics(TConsole& errors, bool progress, std::chrono::steady_clock::duration interval)
+    : errors_(errors), progress_(progress), interval_(interval) {}
 
 void TDiagnostics::Warn(std::string_view text) {
   ClearProgress();
@@ -31,7 +31,7 @@ void TDiagnostics::Print(std::string_view text) {
 void TDiagnostics::Progress(std::string_view text) {
   if (!progress_) return;
   const auto now = std::chrono::steady_clock::now();
-  if (shown_ != 0 && now - lastShown_ < kProgressInterval) return;
+  if (shown_ != 0 && now - lastShown_ < interval_) return;
   lastShown_ = now;
   // The new line covers what is left of a longer one before it.
   const std::string cover(shown_ > text.size() ? shown_ - text.size() : 0, ' ');

@@ -13,8 +13,10 @@ namespace tarnwell {
 
 class TDiagnostics {
  public:
-  // progress: whether a progress line may be shown at all (standard error is an interactive terminal).
-  TDiagnostics(TConsole& errors, bool progress);
+  // progress: whether a progress line may be shown at all (standard error is an interactive terminal);
+  // interval: how long a progress line stays up at least before the next replaces it.
+  TDiagnostics(TConsole& errors, bool progress,
+               std::chrono::steady_clock::duration interval = std::chrono::milliseconds(100));
 
   // "tarnwell: warning: <text>"
   void Warn(std::string_view text);
@@ -23,7 +25,7 @@ class TDiagnostics {
   // text as it stands.
   void Print(std::string_view text);
 
-  // Shows text as the progress line, unless the last one went up less than a tenth of a second ago.
+  // Shows text as the progress line, unless the last one went up less than the interval ago.
   void Progress(std::string_view text);
   // Takes the progress line away, so that the next text starts on an empty line.
   void ClearProgress();
@@ -31,6 +33,7 @@ class TDiagnostics {
  private:
   TConsole& errors_;
   const bool progress_;
+  const std::chrono::steady_clock::duration interval_;
   std::size_t shown_ = 0;  // the length of the progress line on show; 0 when none is
   std::chrono::steady_clock::time_point lastShown_{};
 };

@@ -39,4 +39,8 @@ std::string FormatDuration(double seconds) {
   return text;
 }
 
+std::string Plural(std::uint64_t count, const std::string& word, const std::string& plural) {
+  return std::to_string(count) + " " + (count == 1 ? word : plural.empty() ? word + "s" : plural);
+}
+
 }  // namespace tarnwell

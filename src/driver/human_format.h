@@ -1,4 +1,4 @@
-// Sizes and durations as people read them.
+// Sizes, durations and counts as people read them.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +12,8 @@ std::string FormatBytes(std::uint64_t bytes);
 
 // Minutes, seconds and hundredths: "0:01.50", "12:03.25"; from an hour on, hours first: "1:02:03.00".
 std::string FormatDuration(double seconds);
+
+// A count and its word: "1 sample", "2 samples"; a word whose plural is not made with "s" gives it.
+std::string Plural(std::uint64_t count, const std::string& word, const std::string& plural = "");
 
 }  // namespace tarnwell

@@ -18,10 +18,6 @@ using Row = std::array<std::string, kColumns>;
 constexpr std::array<bool, kColumns> kFlushRight = {false, false, false, true, true, true, true, true, false};
 constexpr std::string_view kGap = "  ";
 
-std::string Plural(std::uint64_t count, const char* word) {
-  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
-}
-
 Row RowOf(const SampleEntry& s) {
   const std::optional<double> seconds = s.Seconds();
   return {IdDigits(s.id),

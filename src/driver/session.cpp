@@ -21,10 +21,6 @@ RunMode ModeOf(const CommandLine& line) {
   return line.list ? RunMode::kList : line.test ? RunMode::kTest : RunMode::kExtract;
 }
 
-std::string Plural(std::uint64_t count, const char* word) {
-  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
-}
-
 // The folder that the pass folders go in, ending in a separator; empty for the working folder.
 std::string OutputRoot(const std::optional<std::string>& outputDir) {
   if (!outputDir) return {};
@@ -176,7 +172,8 @@ void TSession::CheckWhole(const TSearchRec& match, const Directory& directory, T
     missing += sample.bytesMissing;
   }
   if (lacking > 0) {
-    current_.cutShort.push_back(Plural(lacking, "sample") + " lack " + std::to_string(missing) + " bytes of data");
+    current_.cutShort.push_back(Plural(lacking, "sample") + (lacking == 1 ? " lacks " : " lack ") +
+                                std::to_string(missing) + " bytes of data");
   }
   // A compressed archive is read to the end of its zlib stream, where its checksum is checked; a plain one ends
   // with its file.
@@ -191,7 +188,9 @@ void TSession::CheckWhole(const TSearchRec& match, const Directory& directory, T
   for (std::uint32_t number = 1; number <= directory.entryCount; ++number) {
     if (std::uint64_t{directory.Offset(number)} + directory.Size(number) > contentEnd) ++pastEnd;
   }
-  if (pastEnd > 0) current_.cutShort.push_back(Plural(pastEnd, "directory entry") + " past the end of the data");
+  if (pastEnd > 0) {
+    current_.cutShort.push_back(Plural(pastEnd, "directory entry", "directory entries") + " past the end of the data");
+  }
   if (inflater != nullptr && !inflater->ReachedStreamEnd()) {
     current_.cutShort.push_back("the compressed data stops before the end of its zlib stream");
   }
