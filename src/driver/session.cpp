@@ -104,7 +104,7 @@ void TSession::ProcessMatch(const TSearchRec& match) {
       report.path = match.Path;
       report.name = match.Name;
       report.error = ErrorReport{error.Kind(), Message(msgUnableToOpen) + match.Name, error.Reason()};
-      kept_.push_back(std::move(report));
+      reports_.push_back(std::move(report));
     }
     return;
   }
@@ -147,7 +147,7 @@ void TSession::ProcessArchive(const TSearchRec& match, ArchiveKind kind, std::un
   CloseArchive();
   if (TextLines()) out_.PrintLn();
   streams.archiveStream.reset();
-  Keep();
+  StoreReport();
 }
 
 void TSession::Work(const TSearchRec& match, TStream& stream, TDecompressionStream* inflater) {
@@ -230,9 +230,9 @@ void TSession::CloseArchive() {
   }
 }
 
-void TSession::Keep() {
+void TSession::StoreReport() {
   inArchive_ = false;
-  if (line_.json) kept_.push_back(std::move(current_));
+  if (line_.json) reports_.push_back(std::move(current_));
 }
 
 int TSession::EndWithError(const Exception& error) {
@@ -246,7 +246,7 @@ int TSession::EndWithError(const Exception& error) {
     diagnostics_.Tell(current_.name + ": " + detail);
     current_.error = ErrorReport{error.Kind(), error.Message(), error.Reason()};
     failed_ += current_.samples.size() - current_.finished;
-    Keep();
+    StoreReport();
   } else {
     diagnostics_.Tell(detail);
     runError_ = ErrorReport{error.Kind(), error.Message(), error.Reason()};
@@ -259,7 +259,7 @@ int TSession::EndWithError(const Exception& error) {
 void TSession::Finish() {
   diagnostics_.ClearProgress();
   if (line_.json) {
-    out_.Print(JsonReport(mode_, line_.outputDir, kept_, runError_));
+    out_.Print(JsonReport(mode_, line_.outputDir, reports_, runError_));
     return;
   }
   if (mode_ == RunMode::kList) {

@@ -54,8 +54,11 @@ class TSession : public SampleObserver {
                   TDecompressionStream* inflater);
   // What the mode prints for an archive after its work, before the empty line that closes it.
   void CloseArchive();
-  void Keep();
+  // The archive is done: its report goes with the others into the JSON document.
+  void StoreReport();
+  // The end of the run: the JSON document, or the totals or summary line that the mode prints.
   void Finish();
+  // The progress line of a quiet run: archives, samples and bytes so far.
   void ShowProgress();
 
   const CommandLine& line_;
@@ -66,7 +69,7 @@ class TSession : public SampleObserver {
 
   bool inArchive_ = false;  // current_ is an archive at work
   ArchiveReport current_;
-  std::vector<ArchiveReport> kept_;  // for the JSON document
+  std::vector<ArchiveReport> reports_;  // for the JSON document
   std::optional<ErrorReport> runError_;
   Totals totals_;
   std::uint64_t archivesSeen_ = 0;
