@@ -56,13 +56,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   app.add_option("-x,--exclude", line.exclude)->type_name("ID")->allow_extra_args(false);
   app.add_option("patterns", line.patterns);
 
+  const auto optionsEnd = std::find(args.begin(), args.end(), "--");
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& error) {
     // The parse stopped early, so the flags may not have been taken yet: look for them by name.
-    const auto optionsEnd = std::find(args.begin(), args.end(), "--");
     help = std::find_first_of(args.begin(), optionsEnd, kHelpNames.begin(), kHelpNames.end()) != optionsEnd;
     version = std::find(args.begin(), optionsEnd, "--version") != optionsEnd;
     line.fault = error.what();
@@ -71,6 +71,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   // What CLI11 did not take: unknown options, and the "--" that ended the options.
   std::vector<std::string> unknown = app.remaining();
   unknown.erase(std::remove(unknown.begin(), unknown.end(), "--"), unknown.end());
+  // CLI11 takes "-1.awd" for a negative number, a pattern; before "--" it is an unknown option like any other.
+  for (const std::string& pattern : line.patterns) {
+    if (pattern.size() > 1 && pattern[0] == '-' && std::find(args.begin(), optionsEnd, pattern) != optionsEnd) {
+      unknown.insert(unknown.begin(), pattern);
+      break;
+    }
+  }
 
   if (help) {
     line.action = CommandLine::Action::kHelp;

@@ -45,17 +45,16 @@ std::string CodecName(std::uint8_t codec) {
   return codec == kCodecImaAdpcm ? "IMA ADPCM" : "unknown " + std::to_string(codec);
 }
 
-std::string TotalsText(const Totals& totals) {
-  std::string text = totals.archives > 0 ? Plural(totals.archives, "archive") + ", " : "";
+std::string TotalsText(const Totals& totals, bool withArchives) {
+  std::string text = withArchives ? Plural(totals.archives, "archive") + ", " : "";
   return text + Plural(totals.samples, "sample") + ", " + FormatDuration(totals.seconds) + ", " +
          FormatBytes(totals.codedBytes) + " coded, " + FormatBytes(totals.wavBytes) + " as WAV files";
 }
 
 void PrintListing(const ArchiveReport& archive, TConsole& console) {
-  Totals totals = SumOf(archive);
-  totals.archives = 0;
+  const Totals totals = SumOf(archive);
   if (archive.samples.empty()) {
-    console.PrintLn(TotalsText(totals));
+    console.PrintLn(TotalsText(totals, false));
     return;
   }
   std::vector<Row> rows = {{"ID", "PASS", "CODEC", "RATE", "CH", "FRAMES", "DURATION", "CODED", "PATH"}};
@@ -74,7 +73,7 @@ void PrintListing(const ArchiveReport& archive, TConsole& console) {
     }
     console.PrintLn(line);
   }
-  console.PrintLn(TotalsText(totals));
+  console.PrintLn(TotalsText(totals, false));
 }
 
 }  // namespace tarnwell

@@ -16,8 +16,8 @@ std::string PassFolderName(int pass);
 // "IMA ADPCM" for the codec that is decoded, "unknown N" for any other.
 std::string CodecName(std::uint8_t codec);
 
-// "3 samples, 0:01.50, 16.2 KiB coded, 64.8 KiB as WAV files"; with archives above 0, "2 archives, " first.
-std::string TotalsText(const Totals& totals);
+// "3 samples, 0:01.50, 16.2 KiB coded, 64.8 KiB as WAV files"; withArchives puts "2 archives, " first.
+std::string TotalsText(const Totals& totals, bool withArchives);
 
 // The rows of archive's samples and its totals line; a line "0 samples" when it has none.
 void PrintListing(const ArchiveReport& archive, TConsole& console);

@@ -264,7 +264,7 @@ void TSession::Finish() {
   }
   if (mode_ == RunMode::kList) {
     totals_.archives = archivesSeen_;
-    out_.PrintLn("Total: ", TotalsText(totals_));
+    out_.PrintLn("Total: ", TotalsText(totals_, true));
   } else if (mode_ == RunMode::kTest) {
     out_.PrintLn("Tested ", Plural(archivesSeen_, "archive"), ", ", Plural(samplesDone_, "sample"), ": ",
                  std::to_string(verdicts_[0]), " whole, ", std::to_string(verdicts_[1]), " cut short, ",

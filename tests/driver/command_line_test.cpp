@@ -57,6 +57,8 @@ TEST(CommandLine, ActionsAndFaults) {
       {{"-y"}, Action::kBadOption, "Unknown option -y"},
       {{"-ly", "a"}, Action::kBadOption, "Unknown option -y"},
       {{"--frob=3", "a"}, Action::kBadOption, "Unknown option --frob=3"},
+      {{"a", "-1.awd"}, Action::kBadOption, "Unknown option -1.awd"},
+      {{"--", "-1.awd"}, Action::kRun, ""},
       {{"a", "-d"}, Action::kBadOption, "--output-dir"},
       {{"-I"}, Action::kBadOption, "--include"},
       {{"-d", "", "a"}, Action::kBadOption, "--output-dir needs a folder name"},
