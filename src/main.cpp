@@ -10,10 +10,11 @@
 int main(int argc, char** argv) {
   tarnwell::PrepareProcess();
   if (!tarnwell::LoadMessageTable()) return 0;
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = tarnwell::ProgramArguments(argc, argv);
   tarnwell::TConsole& console = tarnwell::TConsole::StdOut();
   const int code = tarnwell::RunDriver(args, console);
   console.Flush();
   tarnwell::ReleaseMessageTable();
+  tarnwell::WaitForKeyInOwnConsole();
   return code;
 }

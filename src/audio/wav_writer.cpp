@@ -201,17 +201,14 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
   const std::array<std::uint8_t, kWavHeaderBytes> header = MakeWavHeader(sample, fileSize);
 
   if (!decoded || sample.dataSize == 0) {
-    const std::exception_ptr failure = Attempt([&] { SkipData(sample, archive, buffers); });
-    buffers.output.Post([out, con, create, failure, header, decoded] {
+    buffers.output.Post([out, con, create, header, decoded] {
       out->Begin(*con, *create);
-      if (failure) {
-        out->file->WriteBuffer(kPlaceholder.data(), kPlaceholder.size());
-        std::rethrow_exception(failure);
-      }
       out->file->WriteBuffer(header.data(), header.size());
       out->End(*con, decoded ? msgOk : msgUnknownFormat);
     });
-    // A failed read ends the run: nothing after it is read.
+    // The sample is finished with its line; only then is its data read past, so that an error of the archive
+    // met there ends the run after that line, as any other error does.
+    const std::exception_ptr failure = Attempt([&] { SkipData(sample, archive, buffers); });
     if (failure) buffers.output.WaitAndRethrow(failure);
     return;
   }

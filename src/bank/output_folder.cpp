@@ -12,7 +12,8 @@ bool EndsParent(char c) { return c == kPathSeparator || (kPathSeparator == '\\' 
 
 std::string OutputFolderFor(std::string_view archiveName, std::string_view folderText) {
   const std::size_t dot = archiveName.find('.');
-  const std::string_view prefix = dot == std::string_view::npos ? archiveName : archiveName.substr(0, dot);
+  // A name without a dot gives no prefix, so every such archive shares the folder of the suffix alone.
+  const std::string_view prefix = dot == std::string_view::npos ? std::string_view() : archiveName.substr(0, dot);
   return std::string(prefix) + NativeFolderText(folderText);
 }
 

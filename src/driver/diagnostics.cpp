@@ -24,7 +24,7 @@ void TDiagnostics::Tell(std::string_view text) {
 
 void TDiagnostics::Print(std::string_view text) {
   ClearProgress();
-  errors_.Print(text);
+  PrintLines(errors_, text);
   errors_.Flush();
 }
 
@@ -45,6 +45,14 @@ void TDiagnostics::ClearProgress() {
   errors_.Print("\r", std::string(shown_, ' '), "\r");
   errors_.Flush();
   shown_ = 0;
+}
+
+void PrintLines(TConsole& console, std::string_view text) {
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+    console.PrintLn(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
+  if (!text.empty()) console.Print(text);
 }
 
 }  // namespace tarnwell

@@ -22,7 +22,7 @@ class TDiagnostics {
   void Warn(std::string_view text);
   // "tarnwell: <text>"
   void Tell(std::string_view text);
-  // text as it stands.
+  // text as it stands, each "\n" the system's line end.
   void Print(std::string_view text);
 
   // Shows text as the progress line, unless the last one went up less than the interval ago.
@@ -37,5 +37,8 @@ class TDiagnostics {
   std::size_t shown_ = 0;  // the length of the progress line on show; 0 when none is
   std::chrono::steady_clock::time_point lastShown_{};
 };
+
+// Prints text line by line, each "\n" becoming the system's line end (CR LF on Windows).
+void PrintLines(TConsole& console, std::string_view text);
 
 }  // namespace tarnwell

@@ -24,7 +24,7 @@ RunMode ModeOf(const CommandLine& line) {
 // The folder that the pass folders go in, ending in a separator; empty for the working folder.
 std::string OutputRoot(const std::optional<std::string>& outputDir) {
   if (!outputDir) return {};
-  return outputDir->back() == kPathSeparator ? *outputDir : *outputDir + kPathSeparator;
+  return IsPathSeparator(outputDir->back()) ? *outputDir : *outputDir + kPathSeparator;
 }
 
 // "<message>: <reason>", or the message alone when the system gave no reason.
@@ -259,7 +259,7 @@ int TSession::EndWithError(const Exception& error) {
 void TSession::Finish() {
   diagnostics_.ClearProgress();
   if (line_.json) {
-    out_.Print(JsonReport(mode_, line_.outputDir, reports_, runError_));
+    PrintLines(out_, JsonReport(mode_, line_.outputDir, reports_, runError_));
     return;
   }
   if (mode_ == RunMode::kList) {

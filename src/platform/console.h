@@ -4,17 +4,23 @@
 // pieces.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tarnwell {
 
-inline constexpr std::string_view kLineEnd = "\n";
+// Redirected output is written once this much has gathered.
+inline constexpr std::size_t kConsoleBufferLimit = 64 * 1024;
+
+// The line end of this system: "\n" on Linux, "\r\n" on Windows.
+extern const std::string_view kLineEnd;
 
 class TConsole {
  public:
-  // A console over a file descriptor; it flushes per statement when the descriptor is a terminal.
-  explicit TConsole(int fd);
+  // A console over the standard stream numbered stream (1 for output, 2 for errors); it flushes per statement
+  // when the stream is a terminal.
+  explicit TConsole(int stream);
   // A console that appends everything to capture (for tests); never flushed per statement.
   explicit TConsole(std::string* capture);
   ~TConsole();
@@ -45,7 +51,7 @@ class TConsole {
   void Append(std::string_view text);
   void EndStatement();
 
-  int fd_ = -1;
+  std::intptr_t handle_ = -1;  // the system's handle of the stream: a file descriptor, or a Windows HANDLE
   std::string* capture_ = nullptr;
   bool interactive_ = false;
   bool atLineStart_ = true;

@@ -35,7 +35,7 @@ class TFileStream : public TStream {
 
  private:
   std::string FFileName;
-  int FHandle = -1;
+  std::intptr_t FHandle = -1;  // the system's handle: a file descriptor, or a Windows HANDLE
   std::int64_t FPosition = 0;  // where the file stands: every read, write and seek goes through this stream
   int FSystemError = 0;        // the error code of the last read or write that failed
 };

@@ -6,8 +6,8 @@
 
 namespace tarnwell {
 
-// The separator that the tool uses in the paths it creates and prints.
-inline constexpr char kPathSeparator = '/';
+// The separator that the tool uses in the paths it creates and prints: '/' on Linux, '\\' on Windows.
+extern const char kPathSeparator;
 
 // True when path names an existing folder (a file of that name is not one).
 bool FolderExists(const std::string& path);

@@ -1,11 +1,26 @@
-// Process-wide settings that the program makes once at start.
+// Process-wide settings that the program makes once at start, its arguments, and its last step before exit.
 #pragma once
+
+#include <string>
+#include <vector>
 
 namespace tarnwell {
 
-// Makes a write beyond the file size limit fail as a write error instead of ending the process by a signal, and
-// a write to a pipe whose reader has gone fail instead of killing the process: the console then drops the text
-// it cannot deliver and the extraction goes on.
+// Makes failures show as errors of the call that met them instead of ending or stopping the process. On Linux:
+// a write beyond the file size limit fails as a write error instead of ending the process by a signal, and a
+// write to a pipe whose reader has gone fails instead of killing the process (the console then drops the text
+// it cannot deliver and the extraction goes on). On Windows: no dialog box asks about a drive without a medium
+// or a file that cannot be opened.
 void PrepareProcess();
+
+// The program's arguments after its name, as UTF-8. On Windows they are taken from the wide-character command
+// line (argc and argv are not used), so that names in any script arrive whole.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// On Windows, when the program has a console of its own (it was started from Explorer, by a double click or
+// with archives dropped on it) and its standard input and output are that console, asks on standard error
+// for a key and waits for it, so that the window stays open until what happened was read. Does nothing from a
+// terminal or a script, with redirected input or output, under Wine, and on Linux.
+void WaitForKeyInOwnConsole();
 
 }  // namespace tarnwell

@@ -19,6 +19,9 @@ enum class StandardStream { kOutput, kError };
 // True when the stream is an interactive terminal (not a file, not a pipe).
 bool IsInteractive(StandardStream stream);
 
+// True when c separates the folders of a path: '/' on Linux; '\\' and '/' on Windows.
+bool IsPathSeparator(char c);
+
 // True when something (a file, a folder, anything) exists under path.
 bool PathExists(const std::string& path);
 

@@ -24,6 +24,10 @@ std::string Query(const std::string& command) {
 }
 
 TEST(IndependentReader, SoxReadsOurFilesAsWeDecodedThem) {
+  if (test::OnWindows()) {
+    GTEST_SKIP() << "sox is a Linux program: scripts/windows.sh compares the Windows build's files byte for byte "
+                    "with the Linux build's, which this test checks";
+  }
   if (test::RunCommand("command -v sox >/dev/null && command -v soxi >/dev/null").exitCode != 0) {
     if (InCi()) FAIL() << "sox is not installed (scripts/deps.sh test installs it)";
     GTEST_SKIP() << "sox is not installed: run 'bash scripts/deps.sh test' to check the WAV files with it";

@@ -1,7 +1,6 @@
 #include "audio/wav_writer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <random>
 
@@ -29,6 +28,7 @@ Written Write(const WavSample& sample, const std::vector<std::uint8_t>& archiveB
   Written w;
   TConsole console(&w.console);
   WriteSampleWav(sample, "o/", archive, buffers, console);
+  w.console = test::Portable(w.console);
   w.file = test::ReadFile(SampleWavPath("o/", sample.id));
   w.archiveLeftAt = archive.Position();
   return w;
@@ -105,7 +105,7 @@ TEST(WavWriter, PathAndProgressLine) {
     std::string console;
     TConsole out(&console);
     WriteSampleWav({c.id, 8000, c.codec, 16, 1, 0}, c.folder, archive, buffers, out);
-    EXPECT_EQ(console, c.line);
+    EXPECT_EQ(test::Portable(console), c.line);
     EXPECT_TRUE(test::FileExists(SampleWavPath(c.folder, c.id)));
   }
 }
@@ -181,7 +181,9 @@ TEST(WavWriter, FailuresAreRaisedAndNeverReportedAsOk) {
   EXPECT_EQ(console, "Unpacking missing/00000001.wav" + std::string(30, ' '));
 
   test::MakeFolder("full");
-  ASSERT_EQ(::symlink("/dev/full", "full/00000001.wav"), 0);
+  if (!test::MakeFullFile("full/00000001.wav")) {
+    GTEST_SKIP() << "no device refuses writes on Windows; WavWriterFaults shows failed writes through the seam";
+  }
   console.clear();
   EXPECT_THROW(WriteSampleWav({1, 8000, 2, 16, 1, 10}, "full/", archive, buffers, out), EWriteError);
   EXPECT_EQ(console.find("Ok"), std::string::npos);

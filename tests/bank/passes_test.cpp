@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "audio/adpcm.h"
 #include "bank/output_folder.h"
 #include "messages/message_table.h"
@@ -41,6 +43,7 @@ PassResult RunOnePass(int pass, const BankState& bank, const PassRegions& region
   PassResult result;
   TConsole console(&result.console);
   RunPass(pass, bank, regions, "snd.awd", archive, run, console);
+  result.console = test::Portable(result.console);
   result.archiveLeftAt = archive.Position();
   return result;
 }
@@ -171,29 +174,42 @@ TEST(Passes, OutputFolderNames) {
   struct {
     std::string archive;
     int folderText;
-    std::string folder;
+    std::string folder;         // on Linux
+    std::string windowsFolder;  // on Windows; empty for a name that Windows cannot have
   } const cases[] = {
-      {"ALPHA.DAT", msgFolderPass1, "ALPHA_samples_srd/"},
-      {"sfx.main.dat", msgFolderPass2, "sfx_streams_std/"},
-      {".hidden.awd", msgFolderPass3, "_streams_scd/"},
-      {"nodot", msgFolderPass1, "nodot_samples_srd/"},
-      {"back\\slash.awd", msgFolderPass1, "back\\slash_samples_srd/"},
+      {"ALPHA.DAT", msgFolderPass1, "ALPHA_samples_srd/", "ALPHA_samples_srd\\"},
+      {"sfx.main.dat", msgFolderPass2, "sfx_streams_std/", "sfx_streams_std\\"},
+      {".hidden.awd", msgFolderPass3, "_streams_scd/", "_streams_scd\\"},
+      {"nodot", msgFolderPass1, "_samples_srd/", "_samples_srd\\"},
+      {"звук.main.awd", msgFolderPass2, "звук_streams_std/", "звук_streams_std\\"},
+      {"back\\slash.awd", msgFolderPass1, "back\\slash_samples_srd/", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(OutputFolderFor(c.archive, tarnwell::Message(c.folderText)), c.folder) << c.archive;
+    if (test::OnWindows() && c.windowsFolder.empty()) continue;
+    EXPECT_EQ(OutputFolderFor(c.archive, tarnwell::Message(c.folderText)),
+              test::OnWindows() ? c.windowsFolder : c.folder)
+        << c.archive;
   }
+}
+
+// path with every '/' turned into the system's separator.
+std::string Native(std::string path) {
+  std::replace(path.begin(), path.end(), '/', kPathSeparator);
+  return path;
 }
 
 TEST(Passes, ForceFoldersMakesParentsAndReportsNothing) {
   test::ScratchDir scratch;
-  ForceFolders("one/two/three/");
+  ForceFolders(Native("one/two/three/"));
   EXPECT_TRUE(FolderExists("one/two/three"));
-  ForceFolders("one/two/three/");
+  ForceFolders(Native("one/two/three/"));
   EXPECT_TRUE(FolderExists("one/two/three"));
+  ForceFolders(Native("звук/音效/"));
+  EXPECT_TRUE(FolderExists("звук/音效"));
   ForceFolders("back\\slash_samples_srd/");
   EXPECT_TRUE(FolderExists("back\\slash_samples_srd"));
   test::WriteFile("in_the_way", "x");
-  ForceFolders("in_the_way/");
+  ForceFolders(Native("in_the_way/"));
   EXPECT_FALSE(FolderExists("in_the_way"));
 }
 
@@ -207,7 +223,7 @@ TEST(Passes, AFileInTheWayOfTheFolderEndsThePassAtTheFirstSample) {
     RunOnePass(1, bank, {RegionLocation{0, 20}, {}, {}}, std::vector<std::uint8_t>(20, 0));
     ADD_FAILURE() << "no error";
   } catch (const EFCreateError& error) {
-    EXPECT_EQ(error.Message(), "Cannot create file snd_samples_srd/00000001.wav");
+    EXPECT_EQ(test::Portable(error.Message()), "Cannot create file snd_samples_srd/00000001.wav");
   }
 }
 

@@ -92,7 +92,7 @@ Result RunPassWith(const Placement& placement, OutputMode mode, const IdSelectio
   return result;
 }
 
-std::string Path(std::uint32_t id) { return SampleWavPath("s_samples_srd/", id); }
+std::string Path(std::uint32_t id) { return SampleWavPath(PassOutputFolder(1, "s.awd", ""), id); }
 
 Heard Written(std::uint32_t id, std::uint64_t missing = 0) {
   const bool decoded = id != 2;
@@ -146,7 +146,7 @@ TEST(RunOptions, NoClobberKeepsWhatExistsAndWritesAnUnfinishedFileAgain) {
       whole4 = FileOf(4);
     }
     test::ScratchDir scratch;
-    test::MakeFolder("s_samples_srd");
+    test::MakeFolder(PassOutputFolder(1, "s.awd", ""));
     test::WriteFile(Path(1), "mine");
     test::WriteFile(Path(4), std::vector<std::uint8_t>(kWavHeaderBytes + 1000, 0));  // cut short by a fault
     const Result result = RunPassWith(placement, OutputMode::kNoClobber, {});

@@ -2,8 +2,6 @@
 // decoded. Nothing of that may show: for every fault below, a pass prints the same text, raises the same
 // error after it and leaves the same files, byte for byte, as a pass that writes every sample within its call.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -84,6 +82,12 @@ std::string FileName(std::uint32_t id) {
 
 enum class Fault { kNone, kCreate, kWrite, kDamagedStream };
 
+// An output file whose writes all fail, as on a full disk.
+class RefusingOutput : public TMemoryStream {
+ public:
+  std::size_t Write(const void*, std::size_t) override { return 0; }
+};
+
 struct Outcome {
   std::string console;
   std::string error;  // "<kind>: <message>", or empty
@@ -107,9 +111,6 @@ Outcome RunWith(const Mode& mode, Fault fault, std::uint32_t at) {
   test::MakeFolder(folder);
   const std::string path = folder + FileName(at);
   if (fault == Fault::kCreate) test::MakeFolder(path);
-  if (fault == Fault::kWrite) {
-    EXPECT_EQ(::symlink("/dev/full", path.c_str()), 0);
-  }
 
   const std::vector<std::uint8_t> content = Content();
   TMemoryStream plain(content);
@@ -124,6 +125,13 @@ Outcome RunWith(const Mode& mode, Fault fault, std::uint32_t at) {
   TConsole console(&outcome.console);
   ExtractionRun run(mode.writeBehind);
   run.buffers.decodeOn = mode.decodeOn;
+  if (fault == Fault::kWrite && !test::MakeFullFile(path)) {
+    // No device refuses writes on Windows: the failing file's stream takes no byte instead.
+    run.buffers.createOutput = [name = FileName(at)](const std::string& created) -> std::unique_ptr<TStream> {
+      if (created.ends_with(name)) return std::make_unique<RefusingOutput>();
+      return CreateOutputFile(created);
+    };
+  }
   try {
     RunPass(1, Bank(), {RegionLocation{0, static_cast<std::uint32_t>(content.size())}, {}, {}}, "snd.awd", archive,
             run, console);
@@ -132,7 +140,7 @@ Outcome RunWith(const Mode& mode, Fault fault, std::uint32_t at) {
   }
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.is_regular_file() && !entry.is_symlink()) {
-      outcome.files[entry.path().filename()] = test::ReadFile(entry.path());
+      outcome.files[entry.path().filename().string()] = test::ReadFile(folder + entry.path().filename().string());
     }
   }
   return outcome;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scratch.h"
+
 namespace tarnwell {
 namespace {
 
@@ -15,7 +17,7 @@ TEST(Diagnostics, ProgressLineIsRewrittenInPlaceAndClearedBeforeOtherText) {
   diagnostics.ClearProgress();  // nothing on show: nothing printed
   diagnostics.Progress("3 archives");
   diagnostics.Tell("a.awd: Permission denied");
-  EXPECT_EQ(text, "\r1 archive, 10 samples"
+  EXPECT_EQ(test::Portable(text), "\r1 archive, 10 samples"
                   "\r2 archives           "
                   "\r          \r"
                   "tarnwell: warning: no file matches x\n"

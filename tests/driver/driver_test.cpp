@@ -4,8 +4,10 @@
 
 #include "archive_builder/compress.h"
 #include "archive_builder/container.h"
+#include "platform/folders.h"
 #include "support/console_text.h"
 #include "support/scratch.h"
+#include "support/three_pass_archive.h"
 
 namespace tarnwell {
 namespace {
@@ -33,6 +35,7 @@ TEST(Driver, CommandLineWithoutWork) {
       {{"-y"}, kBanner + "Unknown option -y\n" + kUsage, 2},
       {{"nothing*.awd"}, kBanner, 0},
       {{"missing/dir/*.awd", "no-such-file.awd"}, kBanner, 0},
+      {{"missing\\dir\\*.awd", "Q:nothing.awd", "Q:\\nothing\\*.awd", "Q:"}, kBanner, 0},
   };
   for (const auto& c : cases) {
     const test::ProgramResult result = RunInProcess(c.args);
@@ -60,6 +63,79 @@ TEST(Driver, WalksEveryPatternAndSkipsWhatIsNoArchive) {
                                Announced("-x.awd") + "\n");
 }
 
+// Patterns as Windows users write them: '\\' between folders, a drive letter, any case. The names printed are
+// those on disk. On Linux the same patterns name files that do not exist.
+TEST(Driver, PatternsAsTheSystemWritesThem) {
+  test::ScratchDir scratch;
+  test::WriteFile("Sfx.awd", BuildContainer({}));
+  test::MakeFolder("Sub");
+  test::WriteFile("Sub/Voice.awd", BuildContainer({}));
+  const std::string drive = test::OnWindows() ? scratch.path().substr(0, 2) : "C:";
+  const std::string sfx = kBanner + Announced("Sfx.awd") + "\n";
+  const std::string voice = kBanner + Announced("Voice.awd") + "\n";
+  struct {
+    std::vector<std::string> args;
+    std::string output;         // on Linux
+    std::string windowsOutput;  // on Windows
+  } const cases[] = {
+      {{"Sub/*.awd"}, voice, voice},
+      {{"Sub\\*.awd"}, kBanner, voice},
+      {{"sub\\v*.AWD"}, kBanner, voice},
+      {{"sfx.AWD"}, kBanner, sfx},
+      {{"*.AWD"}, kBanner, sfx},
+      {{drive + "*.awd"}, kBanner, sfx},
+      {{drive + "Sub\\*.awd"}, kBanner, voice},
+      {{scratch.path() + "\\SUB\\*"}, kBanner, voice},
+  };
+  for (const auto& c : cases) {
+    const test::ProgramResult result = RunInProcess(c.args);
+    EXPECT_EQ(result.output, test::OnWindows() ? c.windowsOutput : c.output) << testing::PrintToString(c.args);
+    EXPECT_EQ(result.exitCode, 0) << testing::PrintToString(c.args);
+  }
+}
+
+// Names in Latin, Cyrillic and CJK script are found through the real program's command line, printed as they
+// are, and give output folders of the same name.
+TEST(Driver, NamesInAnyScript) {
+  test::ScratchDir scratch;
+  const std::string names[] = {"café.awd", "звук.awd", "音效.awd"};
+  std::string expected = kBanner;
+  std::vector<std::string> files;
+  for (const std::string& name : names) {
+    const test::ThreePassArchive archive = test::MakeThreePassArchive(name);
+    test::WriteFile(name, archive.bytes);
+    expected += Announced(name) + archive.lines + "\n";
+    for (const test::ExpectedWav& wav : archive.files) files.push_back(wav.path);
+  }
+  const test::ProgramResult all = test::RunProgram({"*.awd"});
+  EXPECT_EQ(all.exitCode, 0);
+  EXPECT_EQ(all.output, expected);
+  for (const std::string& file : files) EXPECT_TRUE(test::FileExists(file)) << file;
+
+  const test::ProgramResult one = test::RunProgram({"звук.awd"});
+  EXPECT_EQ(one.output.rfind(kBanner + Announced("звук.awd") + "Unpacking звук_samples_srd/", 0), 0u) << one.output;
+}
+
+// What the program prints, byte for byte: on Windows every line ends with CR LF and paths use '\\'.
+TEST(Driver, LinesAndPathsAreThoseOfTheSystem) {
+  test::ScratchDir scratch;
+  const test::ThreePassArchive archive = test::MakeThreePassArchive("a.awd");
+  test::MakeFolder("in");
+  test::WriteFile("in/a.awd", archive.bytes);
+  std::string expected = kBanner + Announced("a.awd") + archive.lines + "\n";
+  std::string printed;
+  for (const char c : expected) {
+    if (c == '\n') {
+      printed += kLineEnd;
+    } else {
+      printed += c == '/' ? kPathSeparator : c;
+    }
+  }
+  const test::ProgramResult result = test::RunProgram({"in/*.awd"});
+  EXPECT_EQ(result.raw, printed);
+  EXPECT_EQ(result.exitCode, 0);
+}
+
 TEST(Driver, UnopenableMatchIsReportedAndSkipped) {
   test::ScratchDir scratch;
   TSearchRec gone;
@@ -69,7 +145,7 @@ TEST(Driver, UnopenableMatchIsReportedAndSkipped) {
   TConsole console(&output);
   ExtractionRun run;
   ProcessMatch(gone, run, console);
-  EXPECT_EQ(output, "Unable to open file gone.awd\n");
+  EXPECT_EQ(test::Portable(output), "Unable to open file gone.awd\n");
 }
 
 TEST(Driver, DamagedArchiveEndsTheRunWithTheErrorLine) {

@@ -8,7 +8,7 @@
 // Adler-32 trailer included, once a read reaches it).
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <cstdio>
 
 #include <map>
 
@@ -117,6 +117,10 @@ std::vector<Row> Rows() {
                                                  {"x.sti", streamTable},
                                                  {"x.std", test::PatternBytes(8)}});
 
+  SampleEntrySpec otherCodec = Sample(1, 2000);
+  otherCodec.codec = 3;
+  const Bytes otherCodecSample = Archive(BuildSampleTable({otherCodec}), Region(2000));
+
   const Bytes plainPast = OneLongSample(1000, 10);
   const Bytes longSample = OneLongSample();
   // The same content with 100 bytes after the sample data that no read asks for.
@@ -171,6 +175,9 @@ std::vector<Row> Rows() {
        Cut(Compressed(longSample), Compressed(longSample).size() * 3 / 4), true, longLine, 0, longFile},
       {"compressed: wrong Adler-32, reached by the last sample's read", WrongChecksum(Compressed(longSample)), true,
        Line("x_samples_srd/", 1, "") + damagedLine, 1, {{"x_samples_srd/00000001.wav", 46}}},
+      {"compressed: wrong Adler-32, reached by reading past a sample of another codec: the sample is finished first",
+       WrongChecksum(Compressed(otherCodecSample)), true, Line("x_samples_srd/", 1, "Unknown data format") + damagedLine,
+       1, {{"x_samples_srd/00000001.wav", 46}}},
       {"compressed: wrong Adler-32 that no read reaches", WrongChecksum(Compressed(unreadTail)), true, longLine, 0,
        longFile},
   };
@@ -182,6 +189,7 @@ TEST(HostileArchives, EachHasItsOutcomeAndStaysSmall) {
     test::ScratchDir scratch;
     baselineKb = test::RunProgramLimited({}).maxRssKb;
   }
+  if (baselineKb < 0) std::printf("the memory bound is not checked: the system does not tell a process's peak\n");
   for (const Row& row : Rows()) {
     test::ScratchDir scratch;
     test::WriteFile("x.awd", row.file);
@@ -190,11 +198,12 @@ TEST(HostileArchives, EachHasItsOutcomeAndStaysSmall) {
     EXPECT_EQ(run.exitCode, row.exitCode) << row.what;
     const std::string kind = row.compressed ? " (compressed AudioWAD file)" : " (uncompressed AudioWAD file)";
     EXPECT_EQ(run.output, test::kBannerLines + "Processing x.awd" + kind + "\n\n" + row.lines) << row.what;
-    EXPECT_LT(run.maxRssKb, baselineKb + kMemoryAllowanceKb) << row.what;
+    if (baselineKb >= 0) {
+      EXPECT_LT(run.maxRssKb, baselineKb + kMemoryAllowanceKb) << row.what;
+    }
     for (const auto& [path, size] : row.files) {
-      struct stat info {};
-      EXPECT_EQ(::stat(path.c_str(), &info), 0) << row.what << ": " << path;
-      EXPECT_EQ(static_cast<std::uint64_t>(info.st_size), size) << row.what << ": " << path;
+      EXPECT_TRUE(test::FileExists(path)) << row.what << ": " << path;
+      EXPECT_EQ(test::FileSize(path), size) << row.what << ": " << path;
     }
   }
 }
@@ -233,7 +242,7 @@ TEST(HostileArchives, TestModeFindsWhatIsDamagedOrCutShort) {
     test::ScratchDir scratch;
     test::WriteFile("x.awd", row.file);
     const test::LimitedRun run =
-        test::RunProgramLimited({"--test", "--quiet", "x.awd"}, {.stderrPath = "/dev/null"});
+        test::RunProgramLimited({"--test", "--quiet", "x.awd"}, {.stderrPath = "errors.txt"});
     EXPECT_EQ(run.signal, 0) << row.what;
     EXPECT_EQ(run.exitCode, verdict == "whole" ? 0 : 1) << row.what;
     const std::string summary = "Tested 1 archive, ";

@@ -72,6 +72,7 @@ test::ProgramResult Read(const std::string& document) {
 }
 
 TEST(JsonOutput, ReadBackItSaysWhatTheListingSays) {
+  if (test::OnWindows()) GTEST_SKIP() << "Python and a shell read the document back; Windows names are UTF-16";
   test::ScratchDir scratch;
   test::WriteFile("reader.py", std::string(kReader));
   test::WriteFile("a.awd", Archive());
@@ -92,6 +93,7 @@ TEST(JsonOutput, ReadBackItSaysWhatTheListingSays) {
 }
 
 TEST(JsonOutput, AfterAnExtractionEveryFileIsWhereItSays) {
+  if (test::OnWindows()) GTEST_SKIP() << "Python and a shell read the document back; Windows names are UTF-16";
   test::ScratchDir scratch;
   test::WriteFile("reader.py", std::string(kReader));
   test::WriteFile("b\xFF.awd", Archive());

@@ -44,7 +44,7 @@ std::vector<std::uint8_t> SndArchive() {
 std::set<std::string> FilesHere() {
   std::set<std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
-    if (entry.is_regular_file()) files.insert(entry.path().lexically_relative(".").string());
+    if (entry.is_regular_file()) files.insert(entry.path().lexically_relative(".").generic_string());
   }
   return files;
 }
@@ -140,12 +140,14 @@ namespace {
 TEST(Options, WhatWentWrongIsToldOnStandardError) {
   const std::vector<std::uint8_t> archive = SndArchive();
   const std::string unpacking = Line("Unpacking ", kPaths[0], "");
+  // The system's reason closes a line of standard error; its words are the system's own.
+  const std::string notAFolder = test::OnWindows() ? "" : "Not a directory\n";
   struct {
     const char* what;
     std::vector<std::string> args;
     std::string blocker;  // a file made first, in the way of a folder
     std::string output;
-    std::string errors;
+    std::string errors;  // on Windows the start of it, up to the reason
     int exitCode;
   } const cases[] = {
       {"patterns that match nothing", {"nothing*.awd", "missing/", "snd.awd"}, "",
@@ -154,14 +156,14 @@ TEST(Options, WhatWentWrongIsToldOnStandardError) {
       {"a file in the way of the output folder", {"snd.awd"}, "snd_samples_srd",
        kBanner + Announced("snd.awd") + unpacking.substr(0, unpacking.size() - 1) +
            "\nEFCreateError: Cannot create file snd_samples_srd/0000002A.wav\n",
-       "tarnwell: snd.awd: Cannot create file snd_samples_srd/0000002A.wav: Not a directory\n", 1},
+       "tarnwell: snd.awd: Cannot create file snd_samples_srd/0000002A.wav: " + notAFolder, 1},
       {"the same, quiet", {"-q", "snd.awd"}, "snd_samples_srd",
        "EFCreateError: Cannot create file snd_samples_srd/0000002A.wav\n"
        "1 archive: 0 samples written, 0 kept, 5 failed, in the working folder\n",
-       "tarnwell: snd.awd: Cannot create file snd_samples_srd/0000002A.wav: Not a directory\n", 1},
+       "tarnwell: snd.awd: Cannot create file snd_samples_srd/0000002A.wav: " + notAFolder, 1},
       {"a file in the way of --output-dir", {"-d", "out/sub", "snd.awd"}, "out",
        kBanner + "EFCreateError: Cannot create folder out/sub\n",
-       "tarnwell: Cannot create folder out/sub: Not a directory\n", 1},
+       "tarnwell: Cannot create folder out/sub: " + notAFolder, 1},
       {"a listing makes no folder, so nothing is in its way", {"-l", "-I", "0000002A", "-d", "out", "snd.awd"}, "out",
        kBanner + Announced("snd.awd") +
            "ID        PASS         CODEC      RATE  CH  FRAMES  DURATION    CODED  PATH\n"
@@ -176,7 +178,7 @@ TEST(Options, WhatWentWrongIsToldOnStandardError) {
     if (!c.blocker.empty()) test::WriteFile(c.blocker, "in the way");
     const test::ProgramResult result = test::RunInProcess(c.args);
     EXPECT_EQ(result.output, c.output) << c.what;
-    EXPECT_EQ(result.errors, c.errors) << c.what;
+    EXPECT_EQ(test::OnWindows() ? result.errors.substr(0, c.errors.size()) : result.errors, c.errors) << c.what;
     EXPECT_EQ(result.exitCode, c.exitCode) << c.what;
   }
 }
@@ -234,6 +236,7 @@ namespace {
 // Quiet, the program shows a progress line on standard error only where that is a terminal (here the one that
 // script(1) makes), and takes it away before the summary; in a pipe or a file there is none.
 TEST(Options, QuietProgressLineOnlyOnATerminal) {
+  if (test::OnWindows()) GTEST_SKIP() << "script(1) and a shell make the terminal and the redirection";
   test::ScratchDir scratch;
   test::WriteFile("snd.awd", SndArchive());
   const std::string command = test::ShellQuote(TARNWELL_BINARY) + " -q snd.awd";

@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include <sys/stat.h>
+#include <cstdio>
 
 #include "archive_builder/bank_tables.h"
 #include "archive_builder/container.h"
@@ -42,11 +41,6 @@ std::vector<std::uint8_t> TwoSamples() {
   return builder::BuildContainer({{"x.aob", builder::BuildSampleTable({first, second})}, {"x.srd", region}});
 }
 
-std::uint64_t FileSize(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-}
-
 // A file cut short keeps the zero placeholder where its header goes: no header vouches for data it lacks.
 bool KeptPlaceholder(const std::string& path) {
   const std::vector<std::uint8_t> file = test::ReadFile(path);
@@ -60,7 +54,13 @@ bool Finished(const std::string& path) {
   return file.size() >= 46 && LoadLE32(&file[4]) == file.size() - 8 && LoadLE32(&file[42]) == file.size() - 46;
 }
 
+using test::FileSize;
+
 TEST(WriteFaults, FileSizeLimitEndsTheRunWithTheWriteError) {
+  if (!test::CanLimitFileSize()) {
+    GTEST_SKIP() << "Windows has no file size limit for a process; failed writes are shown through the writer's "
+                    "output seam (WavWriterFaults)";
+  }
   const std::string error = "\nEWriteError: Stream write error\n";
   struct {
     const char* what;
@@ -97,6 +97,7 @@ TEST(WriteFaults, FileSizeLimitEndsTheRunWithTheWriteError) {
 // A run that a write fault cut short is resumed with -n: the finished file is kept, the cut one (its header
 // still the placeholder) is written again, and the archive that was never reached is extracted.
 TEST(WriteFaults, NoClobberResumesARunCutByAWriteFault) {
+  if (!test::CanLimitFileSize()) GTEST_SKIP() << "Windows has no file size limit for a process";
   test::ScratchDir scratch;
   test::WriteFile("x.awd", TwoSamples());
   test::WriteFile("y.awd", TwoSamples());
@@ -134,6 +135,10 @@ TEST(WriteFaults, StandardOutputThatCannotBeWrittenCostsOnlyTheText) {
       {"a pipe whose reader has gone, then a damaged archive", {.readOnly = 0}, true},
   };
   for (const auto& c : cases) {
+    if (c.limits.stdoutPath && test::OnWindows()) {
+      std::printf("skipped on Windows, which has no device that refuses writes: %s\n", c.what);
+      continue;
+    }
     test::ScratchDir scratch;
     test::WriteFile("x.awd", TwoSamples());
     if (c.damagedAfter) test::WriteFile("z.awd", std::vector<std::uint8_t>{'A', 'W', 'A', 'D'});

@@ -17,7 +17,7 @@ foreach(damage short-image broken-stream)
   add_dependencies(tarnwell_tests tarnwell_${name})
 endforeach()
 target_compile_definitions(tarnwell_tests PRIVATE
-  TARNWELL_PACKCODEC="$<TARGET_FILE:packcodec>"
-  TARNWELL_SHORT_IMAGE_BINARY="$<TARGET_FILE:tarnwell_short_image>"
-  TARNWELL_BROKEN_STREAM_BINARY="$<TARGET_FILE:tarnwell_broken_stream>")
+  TARNWELL_PACKCODEC="${TARNWELL_EMULATOR_PATH_PREFIX}$<TARGET_FILE:packcodec>"
+  TARNWELL_SHORT_IMAGE_BINARY="${TARNWELL_EMULATOR_PATH_PREFIX}$<TARGET_FILE:tarnwell_short_image>"
+  TARNWELL_BROKEN_STREAM_BINARY="${TARNWELL_EMULATOR_PATH_PREFIX}$<TARGET_FILE:tarnwell_broken_stream>")
 add_dependencies(tarnwell_tests packcodec)

@@ -7,21 +7,29 @@
 namespace tarnwell {
 namespace {
 
+// Linux compares names byte for byte; Windows ignores case and takes '?' for one character in any script.
 TEST(MatchesWildcard, StarAndQuestionMark) {
   struct {
     const char* pattern;
     const char* name;
-    bool expected;
+    bool expected;         // on Linux
+    bool windowsExpected;  // on Windows
   } const cases[] = {
-      {"*.awd", "sfx.awd", true},          {"*.awd", "sfx.awd.clz", false},
-      {"*.awd*", "sfx.awd.clz", true},     {"*", ".hidden", true},
-      {"s?x.*", "sfx.main.awd", true},     {"s?x.*", "sx.awd", false},
-      {"*a*a*", "banana", true},           {"*a*b", "aaaa", false},
-      {"exact.awd", "exact.awd", true},    {"exact.awd", "Exact.awd", false},
-      {"?", "", false},                    {"*", "", true},
+      {"*.awd", "sfx.awd", true, true},          {"*.awd", "sfx.awd.clz", false, false},
+      {"*.awd*", "sfx.awd.clz", true, true},     {"*", ".hidden", true, true},
+      {"s?x.*", "sfx.main.awd", true, true},     {"s?x.*", "sx.awd", false, false},
+      {"*a*a*", "banana", true, true},           {"*a*b", "aaaa", false, false},
+      {"exact.awd", "exact.awd", true, true},    {"exact.awd", "Exact.awd", false, true},
+      {"?", "", false, false},                   {"*", "", true, true},
+      {"*.AWD", "Sfx.awd", false, true},         {"SFX.AW?", "sfx.awd", false, true},
+      {"caf?.awd", "café.awd", false, true},     {"CAFÉ.*", "café.awd", false, true},
+      {"ЗВУК.*", "звук.awd", false, true},       {"зв?к.awd", "звук.awd", false, true},
+      {"音?.awd", "音效.awd", false, true},      {"音效.awd", "音效.awd", true, true},
+      {"*к.awd", "звук.awd", true, true},        {"звук.awd", "звуки.awd", false, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.expected) << c.pattern << " ~ " << c.name;
+    EXPECT_EQ(MatchesWildcard(c.pattern, c.name), test::OnWindows() ? c.windowsExpected : c.expected)
+        << c.pattern << " ~ " << c.name;
   }
 }
 
@@ -40,20 +48,47 @@ std::vector<std::string> Walk(const std::string& pattern) {
 TEST(FindFirst, YieldsFilesInByteOrderAndSkipsFolders) {
   test::ScratchDir scratch;
   test::WriteFile("b.awd", "bb");
-  test::WriteFile("B.awd", "B");
+  test::WriteFile("B.awd", "B");  // on Windows the same file as b.awd, which keeps its name
   test::WriteFile(".h.awd", "hhh");
   test::WriteFile("a.awd.clz", "");
   test::MakeFolder("folder.awd");
   test::MakeFolder("sub");
   test::WriteFile("sub/z.awd", "zzzz");
+  test::WriteFile("звук.awd", "зв");
+  test::WriteFile("音效.awd", "x");
+  test::WriteFile("café.awd", "café");
+  // On Windows, a drive-relative pattern ("C:sub\\*") and an absolute one; on Linux they match nothing.
+  const std::string drive = test::OnWindows() ? scratch.path().substr(0, 2) : "C:";
+  const std::string absolute = scratch.path() + "\\sub\\*";
 
-  EXPECT_EQ(Walk("*.awd"), (std::vector<std::string>{".h.awd:3", "B.awd:1", "b.awd:2"}));
-  EXPECT_EQ(Walk("sub/*"), (std::vector<std::string>{"sub/z.awd:4"}));
-  EXPECT_EQ(Walk("b.awd"), (std::vector<std::string>{"b.awd:2"}));
-  EXPECT_TRUE(Walk("folder.awd").empty());
-  EXPECT_TRUE(Walk("missing/*.awd").empty());
-  EXPECT_TRUE(Walk("sub/").empty());
-  EXPECT_TRUE(Walk("nothing*").empty());
+  using Found = std::vector<std::string>;
+  const Found none;
+  struct {
+    std::string pattern;
+    Found found;         // on Linux
+    Found windowsFound;  // on Windows
+  } const cases[] = {
+      {"*.awd", {".h.awd:3", "B.awd:1", "b.awd:2", "café.awd:5", "звук.awd:4", "音效.awd:1"},
+       {".h.awd:3", "b.awd:1", "café.awd:5", "звук.awd:4", "音效.awd:1"}},
+      {"*.AWD", none, {".h.awd:3", "b.awd:1", "café.awd:5", "звук.awd:4", "音效.awd:1"}},
+      {"sub/*", {"sub/z.awd:4"}, {"sub/z.awd:4"}},
+      {"sub\\*", none, {"sub\\z.awd:4"}},
+      {"SUB\\Z.AWD", none, {"SUB\\z.awd:4"}},
+      {"sub/z.awd", {"sub/z.awd:4"}, {"sub/z.awd:4"}},
+      {"b.awd", {"b.awd:2"}, {"b.awd:1"}},
+      {"ЗВУК.awd", none, {"звук.awd:4"}},
+      {drive + "sub\\*.awd", none, {drive + "sub\\z.awd:4"}},
+      {drive + "*.clz", none, {drive + "a.awd.clz:0"}},
+      {absolute, none, {scratch.path() + "\\sub\\z.awd:4"}},
+      {"folder.awd", none, none},
+      {"missing/*.awd", none, none},
+      {"sub/", none, none},
+      {"nothing*", none, none},
+      {"b<.awd", none, none},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Walk(c.pattern), test::OnWindows() ? c.windowsFound : c.found) << c.pattern;
+  }
 
   TSearchRec rec;
   ASSERT_EQ(FindFirst("sub/z.awd", faAnyFile, rec), 0);

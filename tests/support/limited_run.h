@@ -10,6 +10,8 @@
 
 namespace tarnwell::test {
 
+// On Windows a job object holds the limit on processor time, the standard output is a pipe, a file or no
+// handle at all, and there is no file size limit (see CanLimitFileSize).
 struct RunLimits {
   // RLIMIT_FSIZE in bytes: a write past it fails (the program ignores SIGXFSZ itself; the test does not).
   std::optional<std::uint64_t> fileSizeBytes;
@@ -26,13 +28,19 @@ struct RunLimits {
 
 struct LimitedRun {
   int exitCode = -1;  // -1 when a signal ended the process
-  int signal = 0;     // the signal that ended it, or 0
-  std::string output;
-  long maxRssKb = 0;  // the largest resident size the process reached
+  int signal = 0;     // the signal that ended it, or 0; on Windows the exception code of a crash
+  std::string output;  // in its Portable form (support/scratch.h)
+  long maxRssKb = 0;  // the largest resident size the process reached; -1 when the system does not tell (Wine)
 };
 
 // Runs the built tarnwell program with args in the working directory. SIGPIPE and SIGXFSZ are at their default
 // in the program, whatever the test process does with them.
 LimitedRun RunProgramLimited(const std::vector<std::string>& args, const RunLimits& limits = {});
+// The same for another built program; its output stays as printed.
+LimitedRun RunBinaryLimited(const std::string& binary, const std::vector<std::string>& args,
+                            const RunLimits& limits = {});
+
+// False where a process cannot be given a file size limit (Windows).
+bool CanLimitFileSize();
 
 }  // namespace tarnwell::test

@@ -12,6 +12,8 @@
 namespace tarnwell {
 namespace {
 
+int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
 // The error of a failed open or create, with the system's words for code.
 template <typename Error>
 [[noreturn]] void RaiseWithReason(const std::string& fileName, int code) {
@@ -32,27 +34,27 @@ TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : FFil
   FHandle = ::open(fileName.c_str(), access | O_CLOEXEC);
   if (FHandle < 0) RaiseWithReason<EFOpenError>(fileName, errno);
   struct stat info {};
-  if (::fstat(FHandle, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(Descriptor(FHandle), &info) != 0 || S_ISDIR(info.st_mode)) {
     const int code = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    ::close(FHandle);
+    ::close(Descriptor(FHandle));
     FHandle = -1;
     RaiseWithReason<EFOpenError>(fileName, code);
   }
 }
 
 TFileStream::~TFileStream() {
-  if (FHandle >= 0) ::close(FHandle);
+  if (FHandle >= 0) ::close(Descriptor(FHandle));
 }
 
 void TFileStream::SetSize(std::int64_t newSize) {
-  if (::ftruncate(FHandle, static_cast<off_t>(newSize)) != 0) throw EWriteError(FFileName);
+  if (::ftruncate(Descriptor(FHandle), static_cast<off_t>(newSize)) != 0) throw EWriteError(FFileName);
 }
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count) {
   auto* out = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t got = ::read(FHandle, out + done, count - done);
+    const ssize_t got = ::read(Descriptor(FHandle), out + done, count - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) FSystemError = errno;
     if (got <= 0) break;
@@ -66,7 +68,7 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
   const auto* in = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t put = ::write(FHandle, in + done, count - done);
+    const ssize_t put = ::write(Descriptor(FHandle), in + done, count - done);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) FSystemError = errno;
     if (put <= 0) break;
@@ -86,7 +88,7 @@ std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin) {
   } else if (origin != soFromBeginning || offset == FPosition) {
     return FPosition;
   }
-  const off_t result = ::lseek(FHandle, static_cast<off_t>(offset), whence);
+  const off_t result = ::lseek(Descriptor(FHandle), static_cast<off_t>(offset), whence);
   // A seek before the file's start is refused by the system; the position then stays where it was.
   if (result >= 0) FPosition = result;
   return FPosition;

@@ -9,4 +9,10 @@ void PrepareProcess() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void WaitForKeyInOwnConsole() {}
+
 }  // namespace tarnwell

@@ -1,0 +1,32 @@
+#include "platform/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tarnwell {
+
+const std::string_view kLineEnd = "\n";
+
+TConsole::TConsole(int stream) : handle_(stream), interactive_(::isatty(stream) == 1) {
+  buffer_.reserve(kConsoleBufferLimit);
+}
+
+TConsole& TConsole::StdOut() {
+  static TConsole console(STDOUT_FILENO);
+  return console;
+}
+
+void TConsole::Flush() {
+  const int fd = static_cast<int>(handle_);
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t put = ::write(fd, buffer_.data() + done, buffer_.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;  // standard output is gone; nothing sensible is left to do with the text
+    done += static_cast<std::size_t>(put);
+  }
+  buffer_.clear();
+}
+
+}  // namespace tarnwell

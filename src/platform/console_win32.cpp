@@ -1,0 +1,63 @@
+#include "platform/console.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/wide_text_win32.h"
+
+namespace tarnwell {
+
+const std::string_view kLineEnd = "\r\n";
+
+namespace {
+
+// WriteConsoleW is given the text in pieces of at most this many UTF-16 units.
+constexpr std::size_t kConsolePiece = 8192;
+
+HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// A real console: a file, a pipe or NUL has no console mode.
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+}  // namespace
+
+TConsole::TConsole(int stream)
+    : handle_(reinterpret_cast<std::intptr_t>(::GetStdHandle(stream == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE))),
+      interactive_(IsConsole(Handle(handle_))) {
+  buffer_.reserve(kConsoleBufferLimit);
+}
+
+TConsole& TConsole::StdOut() {
+  static TConsole console(1);
+  return console;
+}
+
+void TConsole::Flush() {
+  const HANDLE handle = Handle(handle_);
+  // When standard output is gone, nothing sensible is left to do with the text: it is dropped.
+  if (interactive_) {
+    const std::wstring text = Wide(buffer_);
+    std::size_t done = 0;
+    while (done < text.size()) {
+      DWORD put = 0;
+      const auto piece = static_cast<DWORD>(std::min(text.size() - done, kConsolePiece));
+      if (!::WriteConsoleW(handle, text.data() + done, piece, &put, nullptr) || put == 0) break;
+      done += put;
+    }
+  } else {
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+      DWORD put = 0;
+      const auto piece = static_cast<DWORD>(std::min<std::size_t>(buffer_.size() - done, 1u << 24));
+      if (!::WriteFile(handle, buffer_.data() + done, piece, &put, nullptr) || put == 0) break;
+      done += put;
+    }
+  }
+  buffer_.clear();
+}
+
+}  // namespace tarnwell

@@ -1,0 +1,116 @@
+#include "platform/file_stream.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/errors.h"
+#include "platform/system_services.h"
+#include "platform/wide_text_win32.h"
+
+namespace tarnwell {
+namespace {
+
+// ReadFile and WriteFile take a 32-bit count: larger requests go in pieces of this size.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 24;
+
+HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// The sharing that an open mode allows others: fmShareDenyNone lets them read and write, any other mode only read.
+DWORD ShareOf(std::uint16_t mode) {
+  return (mode & 0xF0) == fmShareDenyNone ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ;
+}
+
+// The error of a failed open or create, with the system's words for its last error.
+template <typename Error>
+[[noreturn]] void RaiseWithReason(const std::string& fileName) {
+  Error error(fileName);
+  error.SetReason(SystemErrorText(static_cast<int>(::GetLastError())));
+  throw error;
+}
+
+}  // namespace
+
+TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : FFileName(fileName) {
+  const std::wstring path = Wide(fileName);
+  // Files are always opened in binary form: the system never changes a byte on its way.
+  if (mode == fmCreate) {
+    const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) RaiseWithReason<EFCreateError>(fileName);
+    FHandle = reinterpret_cast<std::intptr_t>(handle);
+    return;
+  }
+  const DWORD access = (mode & 0x3) == fmOpenReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+  // Without FILE_FLAG_BACKUP_SEMANTICS a folder cannot be opened.
+  const HANDLE handle =
+      ::CreateFileW(path.c_str(), access, ShareOf(mode), nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) RaiseWithReason<EFOpenError>(fileName);
+  FHandle = reinterpret_cast<std::intptr_t>(handle);
+}
+
+TFileStream::~TFileStream() {
+  if (Handle(FHandle) != INVALID_HANDLE_VALUE) ::CloseHandle(Handle(FHandle));
+}
+
+void TFileStream::SetSize(std::int64_t newSize) {
+  LARGE_INTEGER to{}, back{};
+  to.QuadPart = newSize;
+  back.QuadPart = FPosition;
+  const bool done = ::SetFilePointerEx(Handle(FHandle), to, nullptr, FILE_BEGIN) && ::SetEndOfFile(Handle(FHandle));
+  ::SetFilePointerEx(Handle(FHandle), back, nullptr, FILE_BEGIN);
+  if (!done) throw EWriteError(FFileName);
+}
+
+std::size_t TFileStream::Read(void* buffer, std::size_t count) {
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    DWORD got = 0;
+    const auto piece = static_cast<DWORD>(std::min(count - done, kPieceBytes));
+    if (!::ReadFile(Handle(FHandle), out + done, piece, &got, nullptr)) {
+      FSystemError = static_cast<int>(::GetLastError());
+      break;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  FPosition += static_cast<std::int64_t>(done);
+  return done;
+}
+
+std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
+  const auto* in = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    DWORD put = 0;
+    const auto piece = static_cast<DWORD>(std::min(count - done, kPieceBytes));
+    if (!::WriteFile(Handle(FHandle), in + done, piece, &put, nullptr)) {
+      FSystemError = static_cast<int>(::GetLastError());
+      break;
+    }
+    if (put == 0) break;
+    done += put;
+  }
+  FPosition += static_cast<std::int64_t>(done);
+  return done;
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin) {
+  DWORD method = FILE_BEGIN;
+  if (origin == soFromCurrent) {
+    if (offset == 0) return FPosition;
+    method = FILE_CURRENT;
+  } else if (origin == soFromEnd) {
+    method = FILE_END;
+  } else if (origin != soFromBeginning || offset == FPosition) {
+    return FPosition;
+  }
+  LARGE_INTEGER distance{}, result{};
+  distance.QuadPart = offset;
+  // A seek before the file's start is refused by the system; the position then stays where it was.
+  if (::SetFilePointerEx(Handle(FHandle), distance, &result, method)) FPosition = result.QuadPart;
+  return FPosition;
+}
+
+}  // namespace tarnwell
