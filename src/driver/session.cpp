@@ -270,7 +270,7 @@ void TSession::Finish() {
                  std::to_string(verdicts_[0]), " whole, ", std::to_string(verdicts_[1]), " cut short, ",
                  std::to_string(verdicts_[2]), " damaged");
   } else if (line_.quiet) {
-    out_.PrintLn(Plural(archivesSeen_, "archive"), ": ", std::to_string(written_), " samples written, ",
+    out_.PrintLn(Plural(archivesSeen_, "archive"), ": ", Plural(written_, "sample"), " written, ",
                  std::to_string(keptFiles_), " kept, ", std::to_string(failed_), " failed, in ",
                  line_.outputDir ? *line_.outputDir : std::string("the working folder"));
   }

@@ -235,6 +235,8 @@ TEST(HostileArchives, TestModeFindsWhatIsDamagedOrCutShort) {
       {"compressed: cut short inside the sample data: the rest decodes as zeros", "cut short"},
       {"compressed: wrong Adler-32, reached by the last sample's read", "damaged"},
       {"compressed: wrong Adler-32 that no read reaches", "damaged"},
+      {"compressed: wrong Adler-32, reached by reading past a sample of another codec: the sample is finished first",
+       "damaged"},
   };
   for (const Row& row : Rows()) {
     ASSERT_EQ(verdicts.count(row.what), 1u) << row.what;
