@@ -92,8 +92,8 @@ int MainSequence(const std::vector<std::string>& args, TConsole& console, TConso
     console.PrintLn();
     console.PrintLn(Message(msgUsage));
     if (line.action == CommandLine::Action::kHelp) {
-      console.Flush();
-      diagnostics.Print(OptionsHelp());
+      console.PrintLn();
+      PrintLines(console, OptionsHelp());
     }
     return 0;
   }
