@@ -6,11 +6,13 @@
 # missing with apt-get; otherwise it prints the command to run.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ zlib1g-dev libisal-dev)  # libisal-dev: the inflater on Linux
+packages=(cmake ninja-build g++ zlib1g-dev libcli11-dev nlohmann-json3-dev libisal-dev)  # libisal-dev: Linux's inflater
 for purpose in "$@"; do
   case "$purpose" in
     build) ;;
-    test) packages+=(libgtest-dev libgmock-dev sox) ;;  # sox: an independent reader of the WAV files written
+    # sox: an independent reader of the WAV files written; python3: reads the JSON output back; mandoc: checks the
+    # manual page
+    test) packages+=(libgtest-dev libgmock-dev sox python3 mandoc) ;;
     bench) packages+=(libbenchmark-dev sox ffmpeg strace time) ;;  # sox, ffmpeg: timing peers of bench/e2e.sh
     fuzz) packages+=(clang libclang-rt-dev) ;;
     leaks) packages+=(valgrind) ;;

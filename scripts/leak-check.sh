@@ -68,7 +68,7 @@ cd "$work/out"
 goes_on=0
 for file in "$work"/made/*; do
   status=0
-  "$tarnwell" "$file" > /dev/null || status=$?
+  "$tarnwell" "$file" > /dev/null 2>&1 || status=$?
   if [[ $status -eq 0 ]]; then
     cp "$file" "$work/in/"
     goes_on=$((goes_on + 1))
@@ -105,7 +105,7 @@ valgrind_run() {
 
 began=$(date +%s)
 status=0
-valgrind_run "$work/long.log" "$work/in/*" > "$work/long.out" || status=$?
+valgrind_run "$work/long.log" "$work/in/*" > "$work/long.out" 2> "$work/long.err" || status=$?
 archives=$(grep -c '^Processing ' "$work/long.out" || true)
 written=$(find "$work/out" -name '*.wav' | wc -l)
 echo "one run over $(ls "$work/in" | wc -l) files: $archives archives, $written files written, exit $status," \
@@ -116,7 +116,7 @@ check_log "$work/long.log" "the run over the folder"
 rm -rf "$work"/out/*
 alone=0
 for file in "${ends[@]:1:8}"; do
-  valgrind_run "$work/alone.log" "$file" > /dev/null || true
+  valgrind_run "$work/alone.log" "$file" > /dev/null 2>&1 || true
   check_log "$work/alone.log" "$(basename "$file") alone"
   alone=$((alone + 1))
 done

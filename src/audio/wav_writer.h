@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/write_behind.h"
+#include "audio/writer_options.h"
 #include "platform/console.h"
 #include "platform/ordered_worker.h"
 #include "platform/stream.h"
@@ -60,6 +61,7 @@ struct WavBuffers {
   // clears these too.
   OutputCreator createNewOutput = CreateNewOutputFile;
   OutputRemover removeOutput = RemoveOutputFile;
+  WriterOptions options;
   std::vector<std::uint8_t> chunk;
   ChunkBlockPool blocks;
   TWriteAhead ahead;      // after the pool of blocks: its threads give blocks back
@@ -91,5 +93,9 @@ void WriteSampleWav(const WavSample& sample, const std::string& outputFolder, TS
 // error of the archive's reads is raised by the call that meets it, after the effects before it.
 void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TStream& archive, WavBuffers& buffers,
                     TConsole& console);
+
+// Reads past the data of a sample that the run leaves out, printing and writing nothing. An error of the
+// archive's reads is raised after the effects of the samples before it.
+void SkipSampleWav(const WavSample& sample, TStream& archive, WavBuffers& buffers);
 
 }  // namespace tarnwell

@@ -7,6 +7,7 @@
 
 #include "audio/adpcm.h"
 #include "audio/wav_writer.h"
+#include "audio/writer_options.h"
 #include "messages/message_table.h"
 #include "platform/errors.h"
 
@@ -54,11 +55,21 @@ void SkipData(const WavSample& sample, TStream& archive, WavBuffers& buffers) {
   }
 }
 
-// Reads n coded bytes into coded; bytes the archive does not deliver decode as zeros.
-void ReadCoded(std::size_t n, TStream& archive, std::uint8_t* coded) {
+// Reads n coded bytes into coded; bytes the archive does not deliver decode as zeros. Returns how many it did
+// not deliver.
+std::size_t ReadCoded(std::size_t n, TStream& archive, std::uint8_t* coded) {
   const std::size_t got = archive.Read(coded, n);
   if (got < n) std::fill(coded + got, coded + n, std::uint8_t{0});
+  return n - got;
 }
+
+// Takes the writes of a sample whose file is not written (test mode, or a file kept) and drops them.
+class TDiscardStream : public TStream {
+ public:
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  std::size_t Write(const void*, std::size_t count) override { return count; }
+  std::int64_t Seek(std::int64_t, std::uint16_t) override { return 0; }
+};
 
 // Decodes n coded bytes into pcm, behind the room for the header.
 void DecodeInto(const std::uint8_t* coded, std::size_t n, std::uint8_t channels, AdpcmState& state,
@@ -99,10 +110,16 @@ void InTurn(SampleOutput& out, const Context& c, Step step) {
   }
 }
 
-// The line's start and the file created: the first effects of every sample made in its turn. A create that
-// fails is tried once more when files made ahead were in the way (they might have taken the room it needed).
+// The line's start and the file created: the first effects of every sample made in its turn. In test mode, or
+// for a file that a run which keeps existing files keeps, the writes go nowhere. A create that fails is tried
+// once more when files made ahead were in the way (they might have taken the room it needed).
 void Begin(SampleOutput& out, const Context& c) {
-  c.console->Print(out.lineStart);
+  if (out.options->printLines) c.console->Print(out.lineStart);
+  out.kept = out.options->mode == OutputMode::kNoClobber && KeepsExistingOutput(out.path);
+  if (out.options->mode == OutputMode::kTest || out.kept) {
+    out.file = std::make_unique<TDiscardStream>();
+    return;
+  }
   try {
     out.file = (*c.create)(out.path);
   } catch (const EFCreateError&) {
@@ -119,10 +136,20 @@ bool Write(SampleOutput& out, const Context& c, const std::uint8_t* data, std::s
   return put == count;
 }
 
+// The line finished and the sample reported, once its file is closed (or was made ahead).
+void Finish(const SampleOutput& out, const Context& c, int result, bool madeAhead) {
+  if (madeAhead && out.options->printLines) c.console->Print(out.lineStart);
+  if (out.options->printLines) c.console->PrintLn(out.kept ? kKeptResult : Message(result));
+  if (out.options->observer == nullptr) return;
+  const bool written = out.options->mode != OutputMode::kTest && !out.kept;
+  out.options->observer->SampleFinished(
+      {out.path, out.id, result == msgOk, out.dataSize, out.bytesMissing, out.kept, written ? out.fileSize : 0});
+}
+
 // The file closed and the line finished.
 void End(SampleOutput& out, const Context& c, int result) {
   out.file.reset();
-  c.console->PrintLn(Message(result));
+  Finish(out, c, result, false);
 }
 
 // A read of the archive failed: the error takes its place after the effects before it, and after the file's
@@ -134,7 +161,7 @@ void End(SampleOutput& out, const Context& c, int result) {
     InTurn(*out, c, [&] {
       if (first) {
         Begin(*out, c);
-        if (!Write(*out, c, kPlaceholder.data(), kPlaceholder.size())) throw EWriteError();
+        if (!Write(*out, c, kPlaceholder.data(), kPlaceholder.size())) RaiseWriteError(*out->file);
       }
       std::rethrow_exception(failure);
     });
@@ -149,8 +176,9 @@ void End(SampleOutput& out, const Context& c, int result) {
 void PostOneWrite(const std::shared_ptr<SampleOutput>& out, const Context& c, WavBuffers& buffers, int result,
                   bool decoded) {
   // Only small files are made ahead: there the making of the file is most of the work, while a large one is
-  // written as fast in its turn, and more threads at it only contend for the processors.
-  if (!out->block && buffers.createNewOutput && buffers.removeOutput) {
+  // written as fast in its turn, and more threads at it only contend for the processors. In test mode no file
+  // is made at all.
+  if (!out->block && buffers.options.mode != OutputMode::kTest && buffers.createNewOutput && buffers.removeOutput) {
     buffers.ahead.Offer(out, buffers.createNewOutput);
     // Rather than wait for room in a full queue, the reading thread makes files ahead itself.
     while (buffers.output.Backlog() >= kQueuedBytes && buffers.ahead.Help()) {
@@ -160,8 +188,7 @@ void PostOneWrite(const std::shared_ptr<SampleOutput>& out, const Context& c, Wa
   const std::size_t weight = out->block ? kChunkStepBytes : 256 + out->bytes + out->codedBytes;
   buffers.output.Post([out, c, result, decoded] {
     if (c.ahead->TakeBack(*out, *c.remove)) {
-      c.console->Print(out->lineStart);
-      c.console->PrintLn(Message(result));
+      Finish(*out, c, result, true);
       return;
     }
     InTurn(*out, c, [&] {
@@ -172,7 +199,7 @@ void PostOneWrite(const std::shared_ptr<SampleOutput>& out, const Context& c, Wa
           out->file->Seek(0, soFromBeginning);
           out->file->Write(kPlaceholder.data(), kPlaceholder.size());
         }
-        throw EWriteError();
+        RaiseWriteError(*out->file);
       }
       End(*out, c, result);
     });
@@ -324,11 +351,15 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
   const std::shared_ptr<SampleOutput> out =
       buffers.ahead.NewSample(SampleWavPath(outputFolder, sample.id), buffers.output);
   out->lineStart = ProgressLineStart(out->path);
+  out->options = &buffers.options;
+  out->id = sample.id;
+  out->dataSize = sample.dataSize;
   const Context c{&console, &buffers.createOutput, &buffers.removeOutput, &buffers.ahead, &buffers.output};
 
   // When every write succeeds the file's size is known before it is written.
   const bool decoded = sample.codec == kCodecImaAdpcm;
   const std::uint64_t fileSize = kWavHeaderBytes + (decoded ? std::uint64_t{4} * sample.dataSize : 0);
+  out->fileSize = fileSize;
   const std::array<std::uint8_t, kWavHeaderBytes> header = MakeWavHeader(sample, fileSize);
 
   if (!decoded || sample.dataSize == 0) {
@@ -365,7 +396,7 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
       out->pcm = out->own.get();
       out->coded = reinterpret_cast<std::uint8_t*>(out->pcm + kWavHeaderBytes / 2 + 2 * n);
     }
-    if (const std::exception_ptr failure = Attempt([&] { ReadCoded(n, archive, out->coded); })) {
+    if (const std::exception_ptr failure = Attempt([&] { out->bytesMissing += ReadCoded(n, archive, out->coded); })) {
       PostFailure(out, c, buffers, failure, true);
     }
     out->codedBytes = n;
@@ -386,7 +417,9 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
     if (!first && buffers.output.Failed()) buffers.output.Wait();
     const std::size_t n = std::min<std::size_t>(remaining, kChunkBytes);
     std::shared_ptr<ChunkBlock> block = buffers.blocks.Take();
-    if (const std::exception_ptr failure = Attempt([&] { ReadCoded(n, archive, block->coded.get()); })) {
+    const std::exception_ptr failure =
+        Attempt([&] { out->bytesMissing += ReadCoded(n, archive, block->coded.get()); });
+    if (failure) {
       PostFailure(out, c, buffers, failure, first);
     }
     if (!decodeBehind) DecodeInto(block->coded.get(), n, channels, state, block->pcm.get());
@@ -399,15 +432,23 @@ void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TS
         if (decodeBehind) DecodeInto(block->coded.get(), n, channels, out->state, block->pcm.get());
         if (first) Begin(*out, c);
         const std::size_t skip = first ? 0 : kWavHeaderBytes;
-        if (!Write(*out, c, Bytes(block->pcm.get()) + skip, kWavHeaderBytes - skip + 4 * n)) throw EWriteError();
+        if (!Write(*out, c, Bytes(block->pcm.get()) + skip, kWavHeaderBytes - skip + 4 * n)) {
+          RaiseWriteError(*out->file);
+        }
         if (!last) return;
         out->file->Seek(0, soFromBeginning);
-        if (!Write(*out, c, header.data(), header.size())) throw EWriteError();
+        if (!Write(*out, c, header.data(), header.size())) RaiseWriteError(*out->file);
         End(*out, c, msgOk);
       });
     }, kChunkStepBytes);
     first = false;
   }
+}
+
+void SkipSampleWav(const WavSample& sample, TStream& archive, WavBuffers& buffers) {
+  if (buffers.output.Failed()) buffers.output.Wait();
+  const std::exception_ptr failure = Attempt([&] { SkipData(sample, archive, buffers); });
+  if (failure) buffers.output.WaitAndRethrow(failure);
 }
 
 }  // namespace tarnwell

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "audio/adpcm.h"
+#include "audio/writer_options.h"
 #include "platform/ordered_worker.h"
 #include "platform/stream.h"
 #include "platform/task_pool.h"
@@ -128,6 +129,13 @@ struct SampleOutput {
   std::string lineStart;          // "Unpacking <path>" and its padding
   std::unique_ptr<TStream> file;  // while the worker writes it
   AdpcmState state;               // the decoder's, when the worker decodes the sample
+  // What the run asks, and what its report of the sample tells.
+  const WriterOptions* options = nullptr;
+  std::uint32_t id = 0;
+  std::uint32_t dataSize = 0;
+  std::uint64_t fileSize = 0;      // what the file takes when every write succeeds
+  std::uint64_t bytesMissing = 0;  // set by the reading side before it posts the sample's last step
+  bool kept = false;
   // The single write of a sample that may be made ahead: bytes of pcm (the header, then the samples), with
   // codedBytes of coded still to decode into it first when decodePending. The buffers are a pooled chunk block
   // for a large sample, and the sample's own for a small one.

@@ -38,6 +38,8 @@ class TDecompressionStream : public TStream {
 
   // The number of content bytes that inflate has produced since creation, over all rewinds.
   std::uint64_t InflatedBytes() const { return FInflatedBytes; }
+  // True once a read has met the end of the zlib stream (its checksum checked); a stream cut short never does.
+  bool ReachedStreamEnd() const { return FInflater->Ended(); }
 
  private:
   // Puts inflate, the input buffer and the source back at the start of the zlib stream.

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace tarnwell {
 
@@ -14,10 +15,15 @@ class Exception : public std::exception {
   const std::string& Kind() const { return kind_; }
   const std::string& Message() const { return message_; }
   const char* what() const noexcept override { return message_.c_str(); }
+  // The system's own words for the failure ("Permission denied"), when it gave any; empty otherwise. It is not
+  // part of the message.
+  const std::string& Reason() const { return reason_; }
+  void SetReason(std::string reason) { reason_ = std::move(reason); }
 
  private:
   std::string kind_;
   std::string message_;
+  std::string reason_;
 };
 
 class EStreamError : public Exception {

@@ -23,8 +23,8 @@ inline constexpr std::uint16_t fmCreateNew = 0xFFFE;
 
 class TFileStream : public TStream {
  public:
-  // Raises EFOpenError (opening) or EFCreateError (fmCreate, fmCreateNew) naming fileName when it fails. A
-  // folder is not a file and cannot be opened.
+  // Raises EFOpenError (opening) or EFCreateError (fmCreate, fmCreateNew) naming fileName, with the system's
+  // reason, when it fails. A folder is not a file and cannot be opened.
   TFileStream(const std::string& fileName, std::uint16_t mode);
   ~TFileStream() override;
 
@@ -32,6 +32,7 @@ class TFileStream : public TStream {
   std::size_t Read(void* buffer, std::size_t count) override;
   std::size_t Write(const void* buffer, std::size_t count) override;
   std::int64_t Seek(std::int64_t offset, std::uint16_t origin) override;
+  int SystemError() const override { return FSystemError; }
 
   const std::string& FileName() const { return FFileName; }
 
@@ -39,6 +40,7 @@ class TFileStream : public TStream {
   std::string FFileName;
   std::intptr_t FHandle = -1;  // the system's handle: a file descriptor, or a Windows HANDLE
   std::int64_t FPosition = 0;  // where the file stands: every read, write and seek goes through this stream
+  int FSystemError = 0;        // the error code of the last read or write that failed
 };
 
 // Removes the file at path; false when it could not be removed.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/errors.h"
+#include "platform/system_services.h"
 #include "platform/wide_text_win32.h"
 
 namespace tarnwell {
@@ -20,6 +21,14 @@ DWORD ShareOf(std::uint16_t mode) {
   return (mode & 0xF0) == fmShareDenyNone ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ;
 }
 
+// The error of a failed open or create, with the system's words for its last error.
+template <typename Error>
+[[noreturn]] void RaiseWithReason(const std::string& fileName) {
+  Error error(fileName);
+  error.SetReason(SystemErrorText(static_cast<int>(::GetLastError())));
+  throw error;
+}
+
 }  // namespace
 
 TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : FFileName(fileName) {
@@ -28,7 +37,7 @@ TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : FFil
   if (mode == fmCreate || mode == fmCreateNew) {
     const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                         mode == fmCreate ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw EFCreateError(fileName);
+    if (handle == INVALID_HANDLE_VALUE) RaiseWithReason<EFCreateError>(fileName);
     FHandle = reinterpret_cast<std::intptr_t>(handle);
     return;
   }
@@ -36,7 +45,7 @@ TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : FFil
   // Without FILE_FLAG_BACKUP_SEMANTICS a folder cannot be opened.
   const HANDLE handle =
       ::CreateFileW(path.c_str(), access, ShareOf(mode), nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) throw EFOpenError(fileName);
+  if (handle == INVALID_HANDLE_VALUE) RaiseWithReason<EFOpenError>(fileName);
   FHandle = reinterpret_cast<std::intptr_t>(handle);
 }
 
@@ -59,7 +68,11 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
   while (done < count) {
     DWORD got = 0;
     const auto piece = static_cast<DWORD>(std::min(count - done, kPieceBytes));
-    if (!::ReadFile(Handle(FHandle), out + done, piece, &got, nullptr) || got == 0) break;
+    if (!::ReadFile(Handle(FHandle), out + done, piece, &got, nullptr)) {
+      FSystemError = static_cast<int>(::GetLastError());
+      break;
+    }
+    if (got == 0) break;
     done += got;
   }
   FPosition += static_cast<std::int64_t>(done);
@@ -72,7 +85,11 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
   while (done < count) {
     DWORD put = 0;
     const auto piece = static_cast<DWORD>(std::min(count - done, kPieceBytes));
-    if (!::WriteFile(Handle(FHandle), in + done, piece, &put, nullptr) || put == 0) break;
+    if (!::WriteFile(Handle(FHandle), in + done, piece, &put, nullptr)) {
+      FSystemError = static_cast<int>(::GetLastError());
+      break;
+    }
+    if (put == 0) break;
     done += put;
   }
   FPosition += static_cast<std::int64_t>(done);

@@ -50,6 +50,8 @@ class TInflater {
   virtual std::size_t Inflate(std::uint8_t* buffer, std::size_t count) = 0;
   // Content bytes produced since the stream last started, counting those of a call that met damage.
   virtual std::int64_t Position() const = 0;
+  // True once a call has met the end of the zlib stream (its checksum checked) and delivered all its content.
+  virtual bool Ended() const = 0;
 };
 
 // Makes an inflater over source, whose stream starts where source stands. Each raises EDecompressionError

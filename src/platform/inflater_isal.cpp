@@ -93,6 +93,11 @@ class TIsalInflater final : public TInflater {
     return produced;
   }
 
+  bool Ended() const override {
+    if (FOnReference) return FReference->Ended();
+    return FEnded && FScan.Current() == TDeflateScan::State::kEnded && FAheadStart == FAheadEnd;
+  }
+
   std::int64_t Position() const override {
     return FOnReference ? FReference->Position() : static_cast<std::int64_t>(FAheadBase + FAheadStart);
   }

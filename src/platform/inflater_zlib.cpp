@@ -58,6 +58,7 @@ class TZlibInflater final : public TInflater {
   }
 
   std::int64_t Position() const override { return FPosition; }
+  bool Ended() const override { return FEnded; }
 
  private:
   TInflateInput FInput;

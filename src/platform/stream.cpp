@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/errors.h"
+#include "platform/system_services.h"
 
 namespace tarnwell {
 
@@ -20,7 +21,13 @@ void TStream::ReadBuffer(void* buffer, std::size_t count) {
 }
 
 void TStream::WriteBuffer(const void* buffer, std::size_t count) {
-  if (count != 0 && Write(buffer, count) != count) throw EWriteError();
+  if (count != 0 && Write(buffer, count) != count) RaiseWriteError(*this);
+}
+
+void RaiseWriteError(const TStream& stream) {
+  EWriteError error;
+  if (stream.SystemError() != 0) error.SetReason(SystemErrorText(stream.SystemError()));
+  throw error;
 }
 
 }  // namespace tarnwell

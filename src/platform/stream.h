@@ -28,6 +28,8 @@ class TStream {
   virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
   // Moves the position by offset from the origin and returns the new position.
   virtual std::int64_t Seek(std::int64_t offset, std::uint16_t origin) = 0;
+  // The system's error code of the last read or write that came up short, or 0 when there is none to give.
+  virtual int SystemError() const { return 0; }
 
   // Position is Seek(0, soFromCurrent); setting it is Seek(position, soFromBeginning).
   std::int64_t Position() { return Seek(0, soFromCurrent); }
@@ -40,6 +42,9 @@ class TStream {
   // Writes exactly count bytes or raises EWriteError.
   void WriteBuffer(const void* buffer, std::size_t count);
 };
+
+// Raises the EWriteError of a write on stream that came up short, with the system's reason when it gave one.
+[[noreturn]] void RaiseWriteError(const TStream& stream);
 
 }  // namespace tarnwell
 

@@ -1,4 +1,5 @@
 #include "driver/driver.h"
+#include "driver/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,10 @@ TEST(Driver, CommandLineWithoutWork) {
   } const cases[] = {
       {{}, kBanner + kUsage, 0},
       {{"--"}, kBanner + kUsage, 0},
-      {{"-h"}, kBanner + kUsage, 0},
-      {{"nothing*.awd", "--help"}, kBanner + kUsage, 0},
+      {{"-h"}, kBanner + kUsage + "\n" + OptionsHelp(), 0},
+      {{"nothing*.awd", "--help"}, kBanner + kUsage + "\n" + OptionsHelp(), 0},
       {{"--version"}, "Quillmere AWD->WAV converter v1.0.0\n", 0},
-      {{"-x"}, kBanner + "Unknown option -x\n" + kUsage, 2},
+      {{"-y"}, kBanner + "Unknown option -y\n" + kUsage, 2},
       {{"nothing*.awd"}, kBanner, 0},
       {{"missing/dir/*.awd", "no-such-file.awd"}, kBanner, 0},
       {{"missing\\dir\\*.awd", "Q:nothing.awd", "Q:\\nothing\\*.awd", "Q:"}, kBanner, 0},

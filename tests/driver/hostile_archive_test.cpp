@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+#include <map>
+
 #include "archive_builder/bank_tables.h"
 #include "archive_builder/compress.h"
 #include "archive_builder/container.h"
@@ -203,6 +205,58 @@ TEST(HostileArchives, EachHasItsOutcomeAndStaysSmall) {
       EXPECT_TRUE(test::FileExists(path)) << row.what << ": " << path;
       EXPECT_EQ(test::FileSize(path), size) << row.what << ": " << path;
     }
+  }
+}
+
+// --test on every row: a damaged archive (an error) and one cut short (data it lacks, an entry past its end, a
+// zlib stream that stops early) give exit code 1; a compressed archive is read to the end of its zlib stream,
+// so a wrong checksum that no extraction reaches is found. Tables that contradict themselves but lose no data
+// count as whole.
+TEST(HostileArchives, TestModeFindsWhatIsDamagedOrCutShort) {
+  const std::map<std::string, std::string> verdicts = {
+      {"a file that is only AWAD", "damaged"},
+      {"entryCount 0xFFFFFFFF", "damaged"},
+      {"the largest entryCount accepted, in a file of 8 bytes", "damaged"},
+      {"directory shorter than its entryCount", "damaged"},
+      {"sample table count 0xFFFFFFFF over two entries", "whole"},
+      {"sample table shorter than its count", "whole"},
+      {"an EX length running past the table", "whole"},
+      {"stream table shorter than streamedCount", "whole"},
+      {"table entry past the end of the file", "cut short"},
+      {"table entry of size 0xFFFFFFFF", "cut short"},
+      {"sample region past the end of the file: the data decodes as zeros", "cut short"},
+      {"sample region overlapping the table: the table's bytes are read as data", "whole"},
+      {"dataSize past the end of the data: zeros", "cut short"},
+      {"compressed: dataSize past the end of the content: zeros", "cut short"},
+      {"compressed: table entry past the end of the content", "damaged"},
+      {"compressed: sample region past the end of the content", "damaged"},
+      {"compressed: zlib data damaged", "damaged"},
+      {"compressed: the zlib header alone", "damaged"},
+      {"compressed: cut short inside the sample data: the rest decodes as zeros", "cut short"},
+      {"compressed: wrong Adler-32, reached by the last sample's read", "damaged"},
+      {"compressed: wrong Adler-32 that no read reaches", "damaged"},
+      {"compressed: wrong Adler-32, reached by reading past a sample of another codec: the sample is finished first",
+       "damaged"},
+  };
+  for (const Row& row : Rows()) {
+    ASSERT_EQ(verdicts.count(row.what), 1u) << row.what;
+    const std::string& verdict = verdicts.at(row.what);
+    test::ScratchDir scratch;
+    test::WriteFile("x.awd", row.file);
+    const test::LimitedRun run =
+        test::RunProgramLimited({"--test", "--quiet", "x.awd"}, {.stderrPath = "errors.txt"});
+    EXPECT_EQ(run.signal, 0) << row.what;
+    EXPECT_EQ(run.exitCode, verdict == "whole" ? 0 : 1) << row.what;
+    const std::string summary = "Tested 1 archive, ";
+    const std::string line = verdict == "whole" ? summary : "x.awd: " + verdict + ": ";
+    EXPECT_EQ(run.output.substr(0, line.size()), line) << row.what << "\n" << run.output;
+    EXPECT_NE(run.output.find(verdict == "whole" ? ": 1 whole, 0 cut short, 0 damaged\n"
+                              : verdict == "damaged" ? ": 0 whole, 0 cut short, 1 damaged\n"
+                                                     : ": 0 whole, 1 cut short, 0 damaged\n"),
+              std::string::npos)
+        << row.what << "\n" << run.output;
+    struct stat info {};
+    EXPECT_NE(::stat("x_samples_srd", &info), 0) << row.what << ": a test makes no folder";
   }
 }
 

@@ -94,6 +94,34 @@ TEST(WriteFaults, FileSizeLimitEndsTheRunWithTheWriteError) {
   }
 }
 
+// A run that a write fault cut short is resumed with -n: the finished file is kept, the cut one (its header
+// still the placeholder) is written again, and the archive that was never reached is extracted.
+TEST(WriteFaults, NoClobberResumesARunCutByAWriteFault) {
+  if (!test::CanLimitFileSize()) GTEST_SKIP() << "Windows has no file size limit for a process";
+  test::ScratchDir scratch;
+  test::WriteFile("x.awd", TwoSamples());
+  test::WriteFile("y.awd", TwoSamples());
+  test::MakeFolder("logs");
+  const test::LimitedRun cut =
+      test::RunProgramLimited({"*.awd"}, {.fileSizeBytes = 4096, .stderrPath = "logs/errors.txt"});
+  ASSERT_EQ(cut.exitCode, 1);
+  // Standard error names the archive and gives the system's reason.
+  const std::vector<std::uint8_t> errors = test::ReadFile("logs/errors.txt");
+  EXPECT_EQ(std::string(errors.begin(), errors.end()), "tarnwell: x.awd: Stream write error: File too large\n");
+  ASSERT_TRUE(Finished(kFirst));
+  ASSERT_TRUE(KeptPlaceholder(kSecond));
+
+  const test::LimitedRun resumed = test::RunProgramLimited({"-n", "*.awd"});
+  EXPECT_EQ(resumed.exitCode, 0);
+  EXPECT_EQ(resumed.output, kStart + Unpacking(kFirst) + "Kept (file exists)\n" + Unpacking(kSecond) + "Ok\n\n" +
+                                test::Announced("y.awd") + Unpacking("y_samples_srd/00000001.wav") + "Ok\n" +
+                                Unpacking("y_samples_srd/00000002.wav") + "Ok\n\n");
+  for (const std::string& path : {kFirst, kSecond, std::string("y_samples_srd/00000002.wav")}) {
+    EXPECT_TRUE(Finished(path)) << path;
+  }
+  EXPECT_EQ(FileSize(kSecond), kSecondSize);
+}
+
 TEST(WriteFaults, StandardOutputThatCannotBeWrittenCostsOnlyTheText) {
   struct {
     const char* what;

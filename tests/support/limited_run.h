@@ -20,6 +20,8 @@ struct RunLimits {
   // Standard output: captured (the default), the file at this path (for example /dev/full), or closed.
   std::optional<std::string> stdoutPath;
   bool closeStdout = false;
+  // Standard error: inherited (the default), or sent to the file at this path.
+  std::optional<std::string> stderrPath;
   // When set, the reading end of the captured output is closed after this many bytes.
   std::optional<std::size_t> readOnly;
 };

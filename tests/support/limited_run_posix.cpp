@@ -34,6 +34,12 @@ namespace {
     ::dup2(pipeWrite, STDOUT_FILENO);
   }
   ::close(pipeWrite);
+  if (limits.stderrPath) {
+    const int fd = ::open(limits.stderrPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) ::_exit(126);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+  }
   ::execv(argv[0], argv);
   ::_exit(127);
 }

@@ -74,6 +74,13 @@ LimitedRun RunBinaryLimited(const std::string& binary, const std::vector<std::st
     if (output == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + *limits.stdoutPath);
   }
 
+  HANDLE errors = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (limits.stderrPath) {
+    errors = handles.Keep(::CreateFileW(Wide(*limits.stderrPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                        &inheritable, CREATE_ALWAYS, 0, nullptr));
+    if (errors == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + *limits.stderrPath);
+  }
+
   // A job object holds the limit on processor time; it ends the process when the time is used up.
   const HANDLE job = handles.Keep(::CreateJobObjectW(nullptr, nullptr));
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION jobLimits{};
@@ -88,7 +95,7 @@ LimitedRun RunBinaryLimited(const std::string& binary, const std::vector<std::st
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = nullptr;
   startup.hStdOutput = output;
-  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdError = errors;
   PROCESS_INFORMATION process{};
   if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
                         &startup, &process)) {
@@ -100,6 +107,7 @@ LimitedRun RunBinaryLimited(const std::string& binary, const std::vector<std::st
   ::ResumeThread(process.hThread);
   handles.Close(writeEnd);
   if (output != writeEnd) handles.Close(output);
+  if (limits.stderrPath) handles.Close(errors);
 
   LimitedRun run;
   char buffer[4096];

@@ -96,9 +96,14 @@ ProgramResult RunProgram(const std::vector<std::string>& args) { return RunBinar
 
 ProgramResult RunInProcess(const std::vector<std::string>& args) {
   ProgramResult result;
-  TConsole console(&result.raw);
-  result.exitCode = RunDriver(args, console);
+  std::string errors;
+  {
+    TConsole console(&result.raw);
+    TConsole errorConsole(&errors);
+    result.exitCode = RunDriver(args, console, errorConsole, false);
+  }
   result.output = Portable(result.raw);
+  result.errors = Portable(errors);
   return result;
 }
 

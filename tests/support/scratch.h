@@ -51,6 +51,7 @@ struct ProgramResult {
   int exitCode = -1;
   std::string output;  // standard output, in its Portable form
   std::string raw;     // standard output as printed
+  std::string errors;  // standard error in its Portable form, where a run in process captures it
 };
 
 // Runs the built tarnwell program in the working directory with args, standard output captured.
@@ -64,7 +65,7 @@ ProgramResult RunCommand(const std::string& command);
 // Quotes text as one word for the shell.
 std::string ShellQuote(const std::string& text);
 
-// Runs the driver in-process with a captured console.
+// Runs the driver in-process with captured consoles for standard output and standard error.
 ProgramResult RunInProcess(const std::vector<std::string>& args);
 
 }  // namespace tarnwell::test

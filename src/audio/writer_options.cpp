@@ -1,0 +1,27 @@
+#include "audio/writer_options.h"
+
+#include <algorithm>
+#include <array>
+
+#include "audio/wav_writer.h"
+#include "platform/errors.h"
+#include "platform/file_stream.h"
+#include "platform/system_services.h"
+
+namespace tarnwell {
+
+bool KeepsExistingOutput(const std::string& path) {
+  if (!PathExists(path)) return false;
+  std::array<std::uint8_t, kWavHeaderBytes> start{};
+  std::size_t got = 0;
+  try {
+    TFileStream file(path, fmOpenRead | fmShareDenyNone);
+    got = file.Read(start.data(), start.size());
+  } catch (const EFOpenError&) {
+    return true;  // what cannot be looked at is not ours to replace
+  }
+  return std::any_of(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(got),
+                     [](std::uint8_t b) { return b != 0; });
+}
+
+}  // namespace tarnwell

@@ -1,0 +1,84 @@
+// What a run learns of the archives it works on: every chosen sample as the tables describe it and as
+// extraction would write it, how the writer fared with it, and what went wrong with an archive. The listing,
+// the JSON document, the test results and the summaries are all made from it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/identify.h"
+#include "bank/id_selection.h"
+#include "bank/passes.h"
+#include "bank/sample_record.h"
+
+namespace tarnwell {
+
+struct SampleEntry {
+  std::uint32_t id = 0;
+  int pass = 1;
+  std::string path;  // the file that extraction writes
+  std::uint8_t codec = 0;
+  std::uint32_t sampleRate = 0;
+  std::uint8_t channels = 0;
+  std::uint32_t codedBytes = 0;
+
+  // Filled in as the writer finishes the sample (extraction and test).
+  bool finished = false;
+  bool decoded = false;
+  std::uint64_t bytesMissing = 0;
+  bool kept = false;
+  std::uint64_t bytesWritten = 0;
+
+  bool Decodable() const;
+  // The frames of the file written: each coded byte gives two 16-bit samples, which two channels share; none
+  // for a codec that is not decoded.
+  std::uint64_t Frames() const;
+  // Frames over the sample rate; nothing when the codec is not decoded or the rate is 0.
+  std::optional<double> Seconds() const;
+  // The size of the file written when every write succeeds: the header and four bytes per coded byte.
+  std::uint64_t WavBytes() const;
+};
+
+// The samples of an archive in the order extraction writes them, those that selection chooses: passes 1, 2 and
+// 3 in turn, each in its own order, each sample with the path extraction gives it under outputRoot.
+std::vector<SampleEntry> PlanSamples(const BankState& bank, const PassRegions& regions,
+                                     const std::string& archiveName, const std::string& outputRoot,
+                                     const IdSelection& selection);
+
+struct ErrorReport {
+  std::string kind;
+  std::string message;
+  std::string reason;  // the system's words, when it gave any
+};
+
+struct ArchiveReport {
+  std::string path;  // where the file was found
+  std::string name;  // its bare name
+  ArchiveKind kind = ArchiveKind::kNone;  // kNone: the file could not be opened
+  std::vector<SampleEntry> samples;
+  std::size_t finished = 0;  // samples the writer has finished, from the first
+  std::optional<ErrorReport> error;
+  std::vector<std::string> cutShort;  // test mode: why the archive is cut short
+
+  enum class Verdict { kWhole, kCutShort, kDamaged };
+  Verdict TestVerdict() const;
+};
+
+// Sums over samples, archives and a run.
+struct Totals {
+  std::uint64_t archives = 0;
+  std::uint64_t samples = 0;
+  std::uint64_t frames = 0;
+  double seconds = 0;
+  std::uint64_t codedBytes = 0;
+  std::uint64_t wavBytes = 0;
+
+  void Add(const SampleEntry& sample);
+  void Add(const Totals& other);
+};
+
+Totals SumOf(const ArchiveReport& archive);
+
+}  // namespace tarnwell

@@ -1,0 +1,185 @@
+// What a run asks of the passes and the writer besides writing every file: a selection of samples, test mode
+// (decode, write nothing) and keeping files that exist, with an observer that hears every finished sample in
+// order. Each holds whether the writer works within its calls or behind them, with the decoding on either
+// thread.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bank/passes.h"
+#include "platform/memory_stream.h"
+#include "support/pattern.h"
+#include "support/scratch.h"
+
+namespace tarnwell {
+namespace {
+
+// Pass-1 samples in the order written: one of another codec, an empty one, one of two chunks, and a last one
+// whose data the archive lacks 40 bytes of.
+constexpr std::uint32_t kSizes[] = {40, 20, 0, 50000, 100};
+constexpr std::uint32_t kMissing = 40;
+
+BankState Bank() {
+  BankState bank;
+  for (std::uint32_t i = 0; i < std::size(kSizes); ++i) {
+    SampleRecord r;
+    r.id = i + 1;
+    r.sampleRate = 8000;
+    r.codec = r.id == 2 ? 5 : 2;
+    r.bitsPerSample = 16;
+    r.channels = 1;
+    r.dataOffset = i;
+    r.dataSize = kSizes[i];
+    bank.records.push_back(r);
+  }
+  bank.recordCount = bank.pass1Count = static_cast<std::uint32_t>(bank.records.size());
+  return bank;
+}
+
+std::vector<std::uint8_t> Content() {
+  std::size_t size = kPass1Lead;
+  for (std::uint32_t s : kSizes) size += s;
+  return test::PatternBytes(size - kMissing, 7);
+}
+
+struct Heard {
+  std::string path;
+  std::uint32_t id;
+  bool decoded;
+  std::uint64_t missing;
+  bool kept;
+  std::uint64_t written;
+  bool operator==(const Heard&) const = default;
+};
+
+class Recorder : public SampleObserver {
+ public:
+  void SampleFinished(const SampleReport& r) override {
+    heard.push_back({r.path, r.id, r.decoded, r.bytesMissing, r.kept, r.bytesWritten});
+  }
+  std::vector<Heard> heard;
+};
+
+struct Placement {
+  bool writeBehind;
+  WavBuffers::DecodeOn decodeOn;
+};
+constexpr Placement kPlacements[] = {{false, WavBuffers::DecodeOn::kBalanced},
+                                     {true, WavBuffers::DecodeOn::kBalanced},
+                                     {true, WavBuffers::DecodeOn::kReader},
+                                     {true, WavBuffers::DecodeOn::kWriter}};
+
+struct Result {
+  std::string console;
+  std::vector<Heard> heard;
+};
+
+Result RunPassWith(const Placement& placement, OutputMode mode, const IdSelection& selection) {
+  ExtractionRun run(placement.writeBehind);
+  run.buffers.decodeOn = placement.decodeOn;
+  run.buffers.options.mode = mode;
+  run.buffers.options.printLines = mode != OutputMode::kTest;
+  Recorder recorder;
+  run.buffers.options.observer = &recorder;
+  run.selection = selection;
+  const std::vector<std::uint8_t> content = Content();
+  TMemoryStream archive(content);
+  Result result;
+  TConsole console(&result.console);
+  RunPass(1, Bank(), {RegionLocation{0, static_cast<std::uint32_t>(content.size())}, {}, {}}, "s.awd", archive, run,
+          console);
+  result.heard = recorder.heard;
+  return result;
+}
+
+std::string Path(std::uint32_t id) { return SampleWavPath(PassOutputFolder(1, "s.awd", ""), id); }
+
+Heard Written(std::uint32_t id, std::uint64_t missing = 0) {
+  const bool decoded = id != 2;
+  return {Path(id), id, decoded, missing, false, kWavHeaderBytes + (decoded ? 4 * kSizes[id - 1] : 0)};
+}
+
+std::vector<std::uint8_t> FileOf(std::uint32_t id) { return test::ReadFile(Path(id)); }
+
+TEST(RunOptions, ASelectionReadsPastWhatItLeavesOut) {
+  for (const Placement& placement : kPlacements) {
+    std::vector<std::vector<std::uint8_t>> all;
+    {
+      test::ScratchDir scratch;
+      const Result whole = RunPassWith(placement, OutputMode::kWrite, {});
+      EXPECT_EQ(whole.heard, (std::vector<Heard>{Written(1), Written(2), Written(3), Written(4),
+                                                 Written(5, kMissing)}));
+      for (std::uint32_t id = 1; id <= 5; ++id) all.push_back(FileOf(id));
+    }
+    test::ScratchDir scratch;
+    const Result chosen = RunPassWith(placement, OutputMode::kWrite, IdSelection({"0000000?"}, {"00000002"}));
+    EXPECT_EQ(chosen.heard, (std::vector<Heard>{Written(1), Written(3), Written(4), Written(5, kMissing)}));
+    EXPECT_EQ(chosen.console.find("00000002"), std::string::npos);
+    EXPECT_FALSE(test::FileExists(Path(2)));
+    for (std::uint32_t id : {1u, 3u, 4u, 5u}) EXPECT_EQ(FileOf(id), all[id - 1]) << id;
+
+    // Nothing chosen in a pass: no folder, no line.
+    const Result none = RunPassWith(placement, OutputMode::kWrite, IdSelection({}, {"*"}));
+    EXPECT_TRUE(none.heard.empty());
+    EXPECT_EQ(none.console, "");
+  }
+}
+
+TEST(RunOptions, TestModeDecodesAndWritesNothing) {
+  for (const Placement& placement : kPlacements) {
+    test::ScratchDir scratch;
+    const Result result = RunPassWith(placement, OutputMode::kTest, {});
+    std::vector<Heard> expected = {Written(1), Written(2), Written(3), Written(4), Written(5, kMissing)};
+    for (Heard& heard : expected) heard.written = 0;
+    EXPECT_EQ(result.heard, expected);
+    EXPECT_EQ(result.console, "");
+    EXPECT_FALSE(test::FileExists("s_samples_srd"));
+  }
+}
+
+TEST(RunOptions, NoClobberKeepsWhatExistsAndWritesAnUnfinishedFileAgain) {
+  for (const Placement& placement : kPlacements) {
+    std::vector<std::uint8_t> whole4;
+    {
+      test::ScratchDir scratch;
+      RunPassWith(placement, OutputMode::kWrite, {});
+      whole4 = FileOf(4);
+    }
+    test::ScratchDir scratch;
+    test::MakeFolder(PassOutputFolder(1, "s.awd", ""));
+    test::WriteFile(Path(1), "mine");
+    test::WriteFile(Path(4), std::vector<std::uint8_t>(kWavHeaderBytes + 1000, 0));  // cut short by a fault
+    const Result result = RunPassWith(placement, OutputMode::kNoClobber, {});
+    Heard kept = Written(1);
+    kept.kept = true;
+    kept.written = 0;
+    EXPECT_EQ(result.heard, (std::vector<Heard>{kept, Written(2), Written(3), Written(4), Written(5, kMissing)}));
+    EXPECT_EQ(result.console.substr(0, 10 + 50 + 18), "Unpacking " + Path(1) + std::string(50 - Path(1).size(), ' ') +
+                                                         "Kept (file exists)");
+    const std::vector<std::uint8_t> mine = FileOf(1);
+    EXPECT_EQ(std::string(mine.begin(), mine.end()), "mine");
+    EXPECT_EQ(FileOf(4), whole4);
+  }
+}
+
+TEST(RunOptions, WhatNoClobberKeeps) {
+  test::ScratchDir scratch;
+  test::MakeFolder("folder.wav");
+  test::WriteFile("mine.wav", "mine");
+  test::WriteFile("empty.wav", "");
+  test::WriteFile("zeros.wav", std::vector<std::uint8_t>(10, 0));
+  std::vector<std::uint8_t> placeholder(kWavHeaderBytes + 8, 0);
+  placeholder.back() = 1;  // data after a zero header: still unfinished
+  test::WriteFile("placeholder.wav", placeholder);
+  std::vector<std::uint8_t> late(kWavHeaderBytes, 0);
+  late.back() = 1;  // a header that is not all zero: finished, or someone else's
+  test::WriteFile("late.wav", late);
+  const std::pair<const char*, bool> cases[] = {
+      {"missing.wav", false}, {"folder.wav", true},       {"mine.wav", true}, {"empty.wav", false},
+      {"zeros.wav", false},   {"placeholder.wav", false}, {"late.wav", true},
+  };
+  for (const auto& [path, keeps] : cases) EXPECT_EQ(KeepsExistingOutput(path), keeps) << path;
+}
+
+}  // namespace
+}  // namespace tarnwell
