@@ -59,7 +59,8 @@ parts="$build/bench/e2e_parts"
 rm -rf "$dir"
 mkdir -p "$dir"
 cd "$dir"
-echo "Folder: $dir ($(df -T . | awk 'NR == 2 { print $2 }')); $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Folder: $dir ($(df -T . | awk 'NR == 2 { print $2 }')); $(nproc) cores;" \
+  "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 "$awdbuild" synth plain.awd --coded-mb 50 --samples 3000 --state 1 --coded-out coded.ima
 "$awdbuild" synth compressed.awd.clz --coded-mb 50 --samples 3000 --state 1 --compress 9
@@ -163,7 +164,8 @@ for a in "${archives[@]}"; do
 done
 echo "Inflating the compressed archive alone (CPU): $(c inflate) s with the system's inflater, $(c inflate-zlib) s" \
   "with zlib's."
-echo "tarnwell's CPU (user + system, medians):$(for a in "${archives[@]}"; do printf ' %s %s s;' "$a" "$(c "$a")"; done)"
+echo "tarnwell's CPU (user + system, medians):" \
+  "$(for a in "${archives[@]}"; do printf '%s %s s; ' "$a" "$(c "$a")"; done)"
 if [[ -n "$baseline" ]]; then
   for a in "${archives[@]}"; do
     awk -v p="$baseline" -v a="$a" -v b="$(m "$a-baseline")" -v t="$(m "$a")" \

@@ -12,5 +12,5 @@ CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DTARNWELL_TESTS=ON >/dev/null
 cmake --build build-tsan -j2
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-ctest --test-dir build-tsan --output-on-failure -j2 \
-  -R '^(TOrderedWorker|TTaskPool|WriteBehind|WriteAhead|WavWriter|WavWriterFaults|Extraction|Passes)\.|^WriteFaults\.StandardOutput'
+suites='TOrderedWorker|TTaskPool|WriteBehind|WriteAhead|WavWriter|WavWriterFaults|Extraction|Passes|RunOptions'
+ctest --test-dir build-tsan --output-on-failure -j2 -R "^($suites)\.|^WriteFaults\.StandardOutput"

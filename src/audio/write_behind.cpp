@@ -341,10 +341,11 @@ bool TWriteAhead::UndoAfter(const SampleOutput& failing, TOrderedWorker& worker,
 // The effects of one sample, in the order of the format's algorithm: the line's start, the file with a
 // placeholder header, the data chunk by chunk, the real header, the line's result. A sample whose file is one
 // write (header-only, or one chunk of data with the real header in front) is posted as one step and may be
-// made ahead of its turn; a header-only one is finished before its data is read past. A longer one is posted as steps: the file's creation and the first chunk (behind the
-// placeholder) form one step, every further chunk another, and the last one also puts the header in and
-// finishes the line. Reading comes before the write it feeds, so an error of the archive is posted where it
-// arises: after the data before it, and after the file's creation and placeholder when it meets the first chunk.
+// made ahead of its turn; a header-only one is finished before its data is read past. A longer one is posted as
+// steps: the file's creation and the first chunk (behind the placeholder) form one step, every further chunk
+// another, and the last one also puts the header in and finishes the line. Reading comes before the write it
+// feeds, so an error of the archive is posted where it arises: after the data before it, and after the file's
+// creation and placeholder when it meets the first chunk.
 void QueueSampleWav(const WavSample& sample, const std::string& outputFolder, TStream& archive, WavBuffers& buffers,
                     TConsole& console) {
   if (buffers.output.Failed()) buffers.output.Wait();

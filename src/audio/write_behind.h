@@ -44,7 +44,8 @@ inline constexpr std::size_t kQueuedBytes = 3 << 20;
 // Neither is cleared: every byte is written before it is used.
 struct ChunkBlock {
   std::unique_ptr<std::uint8_t[]> coded = std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes);
-  std::unique_ptr<std::int16_t[]> pcm = std::make_unique_for_overwrite<std::int16_t[]>(kWavHeaderBytes / 2 + 2 * kChunkBytes);
+  std::unique_ptr<std::int16_t[]> pcm =
+      std::make_unique_for_overwrite<std::int16_t[]>(kWavHeaderBytes / 2 + 2 * kChunkBytes);
 };
 
 // Blocks handed out and taken back by the threads of the writer; at most a few dozen exist at a time.

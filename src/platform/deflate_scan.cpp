@@ -35,7 +35,8 @@ Entry LitLenEntry(int symbol) {
   if (symbol < 256) return {kLiteral, 0, 0};
   if (symbol == 256) return {kEnd, 0, 0};
   if (symbol < kMaxLitLen) {
-    return {kLength, 0, static_cast<std::uint16_t>(kLengthBase[symbol - 257] | (kLengthExtra[symbol - 257] << kExtraShift))};
+    const int at = symbol - 257;
+    return {kLength, 0, static_cast<std::uint16_t>(kLengthBase[at] | (kLengthExtra[at] << kExtraShift))};
   }
   return {kInvalid, 0, 0};  // 286 and 287: codes of the fixed table that stand for nothing
 }
@@ -359,7 +360,8 @@ TDeflateScan::Step TDeflateScan::ScanCoded(Reader& r, const Content& content) {
       if (code.kind != kLength) return leave(0, Step::kRefused);
       const int extra = code.value >> kExtraShift;
       bits >>= code.bits;
-      const std::uint32_t length = (code.value & ((1u << kExtraShift) - 1)) + static_cast<std::uint32_t>(bits & ((1u << extra) - 1));
+      const std::uint32_t length =
+          (code.value & ((1u << kExtraShift) - 1)) + static_cast<std::uint32_t>(bits & ((1u << extra) - 1));
       bits >>= extra;
       count -= code.bits + extra;
       const Entry distance = LookupIn(dist, kDistRoot, bits);

@@ -50,7 +50,8 @@ class TInflater {
   virtual std::size_t Inflate(std::uint8_t* buffer, std::size_t count) = 0;
   // Content bytes produced since the stream last started, counting those of a call that met damage.
   virtual std::int64_t Position() const = 0;
-  // True once a call has met the end of the zlib stream (its checksum checked) and delivered all its content.
+  // True once the end of the zlib stream has been met (its checksum checked) and all its content delivered; a
+  // call that came back short settles it.
   virtual bool Ended() const = 0;
 };
 
