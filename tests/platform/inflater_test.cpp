@@ -60,8 +60,8 @@ std::vector<std::uint32_t> Canonical(const std::vector<int>& lengths) {
 
 // A dynamic block. Its code lengths go out through a code-length code (FullClLengths unless the case gives its
 // own) as one symbol each, unless the case gives the symbols itself. items are lit/len symbols; a length symbol
-// takes the next item as its distance symbol (no extra bits: lengths 3..10, distances 1..4). tail holds codes
-// (value, bits) written after the items, for codes that the block's tables do not have.
+// takes the next item as its distance symbol (no extra bits: lengths 3..10, distances 1..4), unless it is the
+// last. tail holds codes (value, bits) written after the items, for codes that the block's tables do not have.
 struct Dynamic {
   std::vector<int> litLen;     // lengths of lit/len symbols 0..HLIT + 256
   std::vector<int> dist;       // lengths of distance symbols 0..HDIST
@@ -104,7 +104,8 @@ void WriteDynamic(BitWriter& out, const Dynamic& block) {
   for (std::size_t i = 0; i < block.items.size(); ++i) {
     const int s = block.items[i];
     out.Code(litCodes[s], block.litLen[s]);
-    if (s > 256) {
+    // A length symbol that ends the items has its distance in the tail.
+    if (s > 256 && i + 1 < block.items.size()) {
       const int d = block.items[++i];
       out.Code(distCodes[d], block.dist[d]);
     }
