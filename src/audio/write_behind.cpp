@@ -280,7 +280,7 @@ void TWriteAhead::MakeAhead(SampleOutput& sample, const OutputCreator& createNew
   ++running_;
   auto queued = SampleOutput::Ahead::kQueued;
   if (stopped_ || !sample.ahead.compare_exchange_strong(queued, SampleOutput::Ahead::kRunning)) {
-    if (--running_ == 0) running_.notify_all();
+    Settle(nullptr, SampleOutput::Ahead::kNo);
     return;
   }
   DecodePending(sample);
@@ -292,9 +292,17 @@ void TWriteAhead::MakeAhead(SampleOutput& sample, const OutputCreator& createNew
   } catch (...) {
     // Not made: the sample is made in its turn, where its error, if any, comes out in its place.
   }
-  sample.ahead = made ? SampleOutput::Ahead::kMade : SampleOutput::Ahead::kFailed;
-  sample.ahead.notify_all();
-  if (--running_ == 0) running_.notify_all();
+  Settle(&sample, made ? SampleOutput::Ahead::kMade : SampleOutput::Ahead::kFailed);
+}
+
+void TWriteAhead::Settle(SampleOutput* sample, AheadState state) {
+  // Changed under the lock that the waiters look at them under, so that no waiter misses the change.
+  {
+    std::lock_guard lock(settleMutex_);
+    if (sample != nullptr) sample->ahead = state;
+    --running_;
+  }
+  settled_.notify_all();
 }
 
 bool TWriteAhead::Help() { return pool_.RunOne(); }
@@ -307,7 +315,9 @@ bool TWriteAhead::TakeBack(SampleOutput& sample, const OutputRemover& remove) {
   }
   // While a thread of the pool makes the sample, the worker makes later ones itself rather than wait.
   while ((state = sample.ahead) == SampleOutput::Ahead::kRunning) {
-    if (!pool_.RunOne()) sample.ahead.wait(state);
+    if (pool_.RunOne()) continue;
+    std::unique_lock lock(settleMutex_);
+    settled_.wait(lock, [&] { return sample.ahead != SampleOutput::Ahead::kRunning; });
   }
   const bool made = state == SampleOutput::Ahead::kMade;
   if (!made && sample.createdAhead) remove(sample.path);
@@ -320,7 +330,10 @@ bool TWriteAhead::UndoAfter(const SampleOutput& failing, TOrderedWorker& worker,
   if (pool_.Threads() == 0) return false;
   const std::uint64_t collected = worker.Collected();
   stopped_ = true;
-  for (int running; (running = running_) != 0;) running_.wait(running);
+  {
+    std::unique_lock lock(settleMutex_);
+    settled_.wait(lock, [&] { return running_ == 0; });
+  }
   std::vector<std::string> made;
   {
     std::lock_guard lock(mutex_);

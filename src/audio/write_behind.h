@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <deque>
@@ -67,6 +68,9 @@ using OutputRemover = std::function<void(const std::string& path)>;
 
 struct SampleOutput;
 
+// Where the making of a sample ahead of its turn stands.
+enum class AheadState : std::uint8_t { kNo, kQueued, kRunning, kMade, kFailed, kTaken };
+
 // The making of files ahead of their turn: the pool's threads and what is being made.
 class TWriteAhead {
  public:
@@ -98,6 +102,8 @@ class TWriteAhead {
   static std::size_t PathHash(const std::string& path);
   void Release(SampleOutput& sample);
   void MakeAhead(SampleOutput& sample, const OutputCreator& createNew);
+  // A thread of the pool is done with sample (nullptr: it did not take one), which it leaves in state.
+  void Settle(SampleOutput* sample, AheadState state);
 
   // How many living samples have a path of each hash: a path whose count is not 0 may be an earlier sample's
   // (another path of the same hash only costs that sample its making ahead).
@@ -112,12 +118,15 @@ class TWriteAhead {
   std::uint64_t resumeAt_ = 0;         // after a failure: the worker's collected errors that resume the making
   std::atomic<bool> stopped_{false};   // a step failed in its turn: nothing more is made ahead
   std::atomic<int> running_{0};        // threads of the pool at work on a sample (or about to be)
+  // The end of a sample's making (and of running_'s count) is told under settleMutex_ through settled_.
+  std::mutex settleMutex_;
+  std::condition_variable settled_;
   TTaskPool pool_;  // last: its threads stop before the rest goes
 };
 
 // One sample's file and line, shared by the steps that the worker carries out for it and by the pool.
 struct SampleOutput {
-  enum class Ahead : std::uint8_t { kNo, kQueued, kRunning, kMade, kFailed, kTaken };
+  using Ahead = AheadState;
 
   SampleOutput(TWriteAhead* maker, std::uint64_t order, std::string name);
   ~SampleOutput();
