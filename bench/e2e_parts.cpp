@@ -6,8 +6,8 @@
 //   e2e_parts samples LIST           prints the 16-bit samples in the files of LIST that have one channel and
 //                                    those that have two (from their headers), for the time decoding takes
 //   e2e_parts read ARCHIVE           reads a plain archive whole in 32 KB reads, through the buffered stream
-//   e2e_parts inflate ARCHIVE [zlib] inflates a compressed archive's content whole in 32 KB reads, with the
-//                                    system's inflater or with zlib's
+//   e2e_parts inflate ARCHIVE [isal] inflates a compressed archive's content whole in 32 KB reads, with the
+//                                    program's inflater or with ISA-L's (held to zlib's behaviour)
 //
 // Every part goes through the library's own streams, so it costs what the same step costs inside tarnwell.
 #include <atomic>
@@ -98,11 +98,11 @@ int Read(const std::string& path) {
   return 0;
 }
 
-int Inflate(const std::string& path, bool zlib) {
+int Inflate(const std::string& path, bool isal) {
   TFileStream file(path, fmOpenRead);
   const std::int64_t size = file.Size();
   CompressedArchive archive = OpenCompressedArchive(path, size);
-  if (zlib) archive.content = std::make_unique<TDecompressionStream>(*archive.window, MakeZlibInflater);
+  if (isal) archive.content = std::make_unique<TDecompressionStream>(*archive.window, MakeIsalInflater);
   std::fprintf(stderr, "%llu bytes inflated\n", static_cast<unsigned long long>(ReadAll(*archive.content)));
   return 0;
 }
@@ -115,13 +115,13 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "write") return Write(args[1], std::stoi(args[2]));
     if (args.size() == 2 && args[0] == "samples") return Samples(args[1]);
     if (args.size() == 2 && args[0] == "read") return Read(args[1]);
-    if ((args.size() == 2 || (args.size() == 3 && args[2] == "zlib")) && args[0] == "inflate") {
+    if ((args.size() == 2 || (args.size() == 3 && args[2] == "isal")) && args[0] == "inflate") {
       return Inflate(args[1], args.size() == 3);
     }
   } catch (const Exception& error) {
     std::fprintf(stderr, "e2e_parts: %s: %s\n", error.Kind().c_str(), error.Message().c_str());
     return 1;
   }
-  std::fprintf(stderr, "usage: e2e_parts write LIST THREADS | samples LIST | read ARCHIVE | inflate ARCHIVE [zlib]\n");
+  std::fprintf(stderr, "usage: e2e_parts write LIST THREADS | samples LIST | read ARCHIVE | inflate ARCHIVE [isal]\n");
   return 2;
 }

@@ -1,4 +1,4 @@
-// Differential fuzzing of the inflaters: the decompressing stream over the system's inflater (ISA-L on Linux)
+// Differential fuzzing of the inflaters: the decompressing stream over ISA-L's inflater (on Linux)
 // and over zlib's, fed the same bytes and the same script of reads, rewinds and seeks, must give the same
 // result for every operation: the same count, the same bytes, the same error (kind and message), and the same
 // position afterwards. Any difference aborts.
@@ -97,17 +97,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   ChunkedSource zlibSource(source, data[0]);
-  ChunkedSource systemSource(source, data[0]);
+  ChunkedSource isalSource(source, data[0]);
   TDecompressionStream reference(zlibSource, MakeZlibInflater);
-  TDecompressionStream system(systemSource, MakeInflater);
+  TDecompressionStream isal(isalSource, MakeIsalInflater);
   for (std::size_t k = 0; k < script.count; ++k) {
     const std::uint8_t what = script.What(k);
     const std::int64_t argument = script.Argument(k);
     const Outcome expected = Apply(reference, what, argument);
-    const Outcome got = Apply(system, what, argument);
+    const Outcome got = Apply(isal, what, argument);
     if (!(got == expected)) {
       std::fprintf(stderr,
-                   "operation %zu (%u, %lld) differs: zlib gave %lld (%zu bytes) '%s' at %lld, the system's "
+                   "operation %zu (%u, %lld) differs: zlib gave %lld (%zu bytes) '%s' at %lld, ISA-L's "
                    "inflater %lld (%zu bytes) '%s' at %lld\n",
                    k, what, static_cast<long long>(argument), static_cast<long long>(expected.result),
                    expected.bytes.size(), expected.error.c_str(), static_cast<long long>(expected.position),

@@ -8,7 +8,7 @@
 // zlib stream, or of the source's data when the stream is cut short, delivers what there is and no error.
 //
 // Memory is fixed: the inflater's input buffer and state and a scratch buffer for skips, whatever the size of
-// the content. The inflater is the system's own (MakeInflater) unless another is given.
+// the content. The inflater is the program's (MakeInflater) unless another is given.
 #pragma once
 
 #include <cstdint>

@@ -21,4 +21,12 @@ void TInflateInput::RewindTo(std::int64_t sourcePosition) {
   FSourcePosition = sourcePosition;
 }
 
+std::unique_ptr<TInflater> MakeInflater(TStream& source) {
+#if TARNWELL_INFLATE_WITH_ISAL
+  return MakeIsalInflater(source);
+#else
+  return MakeZlibInflater(source);
+#endif
+}
+
 }  // namespace tarnwell

@@ -4,7 +4,7 @@
 // zlib's inflate is the reference, and the backend of every system without a faster one. Any other backend must
 // behave exactly as the zlib backend does for every input and every sequence of calls: the same bytes, the same
 // short counts where the zlib stream or the source's data ends, its error raised by the same call, and the same
-// position afterwards. Which backend the program uses is chosen per system at build time (MakeInflater).
+// position afterwards. Which backend the program uses is chosen when it is built (MakeInflater).
 #pragma once
 
 #include <cstddef>
@@ -60,7 +60,11 @@ class TInflater {
 using InflaterMaker = std::unique_ptr<TInflater> (*)(TStream& source);
 // zlib's inflate.
 std::unique_ptr<TInflater> MakeZlibInflater(TStream& source);
-// The fastest inflater of this system that behaves as zlib's.
+// ISA-L's inflate held to zlib's behaviour (Linux). Where the system has no ISA-L (Windows), zlib's stands in.
+std::unique_ptr<TInflater> MakeIsalInflater(TStream& source);
+// The inflater the program uses: zlib's, or ISA-L's in a build configured with TARNWELL_INFLATER=isal. zlib's is
+// the default: ISA-L alone inflates about twice as fast, but the scan that holds it to zlib's behaviour costs
+// about as much again, and measured over whole extractions the pair is a few percent slower than zlib.
 std::unique_ptr<TInflater> MakeInflater(TStream& source);
 
 }  // namespace tarnwell

@@ -1,4 +1,5 @@
-// The ISA-L backend: Intel's inflate (igzip), about twice as fast as zlib's, held to zlib's behaviour.
+// The ISA-L backend: Intel's inflate (igzip), held to zlib's behaviour. ISA-L alone is about twice as fast as
+// zlib's inflate; with the scan that this needs, the pair costs about what zlib costs.
 //
 // The two agree on the content of every stream that zlib accepts, but not on everything else: ISA-L accepts
 // blocks whose Huffman codes are incomplete, which zlib refuses at the block's header; zlib decodes the next
@@ -208,6 +209,6 @@ class TIsalInflater final : public TInflater {
 
 }  // namespace
 
-std::unique_ptr<TInflater> MakeInflater(TStream& source) { return std::make_unique<TIsalInflater>(source); }
+std::unique_ptr<TInflater> MakeIsalInflater(TStream& source) { return std::make_unique<TIsalInflater>(source); }
 
 }  // namespace tarnwell

@@ -1,8 +1,8 @@
-// On Windows the program inflates with zlib.
+// Windows has no ISA-L: zlib's inflater stands in for it.
 #include "platform/inflater.h"
 
 namespace tarnwell {
 
-std::unique_ptr<TInflater> MakeInflater(TStream& source) { return MakeZlibInflater(source); }
+std::unique_ptr<TInflater> MakeIsalInflater(TStream& source) { return MakeZlibInflater(source); }
 
 }  // namespace tarnwell

@@ -1,4 +1,4 @@
-// The system's inflater (ISA-L on Linux) against zlib's, through the decompressing stream: on intact streams,
+// ISA-L's inflater (on Linux) against zlib's, through the decompressing stream: on intact streams,
 // on streams cut short, and on hand-made streams that break each rule of the deflate format that zlib enforces,
 // every read must give zlib's bytes, count, error and position, whatever the sizes of the reads.
 #include "platform/inflater.h"
@@ -216,7 +216,7 @@ std::vector<std::vector<std::function<std::int64_t(TStream&, std::vector<std::ui
 
 void ExpectSameAsZlib(const std::vector<std::uint8_t>& stream, const std::string& what) {
   for (const auto& pattern : Patterns()) {
-    EXPECT_EQ(Outcomes(stream, MakeInflater, pattern), Outcomes(stream, MakeZlibInflater, pattern)) << what;
+    EXPECT_EQ(Outcomes(stream, MakeIsalInflater, pattern), Outcomes(stream, MakeZlibInflater, pattern)) << what;
   }
 }
 
@@ -412,7 +412,7 @@ TEST(Inflater, LargeStreamsIntactAndDamagedGiveZlibsOutcome) {
     std::vector<std::uint8_t> stream = intact;
     if (at < stream.size()) stream[at] ^= 0x55;
     for (const auto& pattern : {chunks, odd}) {
-      EXPECT_EQ(Outcomes(stream, MakeInflater, pattern), Outcomes(stream, MakeZlibInflater, pattern))
+      EXPECT_EQ(Outcomes(stream, MakeIsalInflater, pattern), Outcomes(stream, MakeZlibInflater, pattern))
           << "damaged at " << at;
     }
   }
