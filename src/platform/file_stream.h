@@ -37,6 +37,9 @@ class TFileStream : public TStream {
   const std::string& FileName() const { return FFileName; }
 
  private:
+  // Moves the system's file position (origin as for Seek) and returns the new one; -1 when the system refuses.
+  std::int64_t SystemSeek(std::int64_t offset, std::uint16_t origin);
+
   std::string FFileName;
   std::intptr_t FHandle = -1;  // the system's handle: a file descriptor, or a Windows HANDLE
   std::int64_t FPosition = 0;  // where the file stands: every read, write and seek goes through this stream

@@ -78,20 +78,9 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
   return done;
 }
 
-std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin) {
-  int whence = SEEK_SET;
-  if (origin == soFromCurrent) {
-    if (offset == 0) return FPosition;
-    whence = SEEK_CUR;
-  } else if (origin == soFromEnd) {
-    whence = SEEK_END;
-  } else if (origin != soFromBeginning || offset == FPosition) {
-    return FPosition;
-  }
-  const off_t result = ::lseek(Descriptor(FHandle), static_cast<off_t>(offset), whence);
-  // A seek before the file's start is refused by the system; the position then stays where it was.
-  if (result >= 0) FPosition = result;
-  return FPosition;
+std::int64_t TFileStream::SystemSeek(std::int64_t offset, std::uint16_t origin) {
+  const int whence = origin == soFromCurrent ? SEEK_CUR : origin == soFromEnd ? SEEK_END : SEEK_SET;
+  return ::lseek(Descriptor(FHandle), static_cast<off_t>(offset), whence);
 }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

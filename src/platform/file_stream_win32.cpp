@@ -96,21 +96,11 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
   return done;
 }
 
-std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin) {
-  DWORD method = FILE_BEGIN;
-  if (origin == soFromCurrent) {
-    if (offset == 0) return FPosition;
-    method = FILE_CURRENT;
-  } else if (origin == soFromEnd) {
-    method = FILE_END;
-  } else if (origin != soFromBeginning || offset == FPosition) {
-    return FPosition;
-  }
+std::int64_t TFileStream::SystemSeek(std::int64_t offset, std::uint16_t origin) {
+  const DWORD method = origin == soFromCurrent ? FILE_CURRENT : origin == soFromEnd ? FILE_END : FILE_BEGIN;
   LARGE_INTEGER distance{}, result{};
   distance.QuadPart = offset;
-  // A seek before the file's start is refused by the system; the position then stays where it was.
-  if (::SetFilePointerEx(Handle(FHandle), distance, &result, method)) FPosition = result.QuadPart;
-  return FPosition;
+  return ::SetFilePointerEx(Handle(FHandle), distance, &result, method) ? result.QuadPart : -1;
 }
 
 bool RemoveFile(const std::string& path) { return ::DeleteFileW(Wide(path).c_str()) != 0; }

@@ -14,8 +14,8 @@ namespace tarnwell::test {
 bool OnWindows() { return kPathSeparator == '\\'; }
 
 ScratchDir::ScratchDir() {
-  std::random_device seed;
-  std::mt19937_64 random(seed());
+  std::random_device entropy;
+  std::mt19937_64 random(entropy());
   std::filesystem::path folder;
   do {
     folder = std::filesystem::temp_directory_path() / ("tarnwell-test-" + std::to_string(random() % 1000000000));

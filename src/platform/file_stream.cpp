@@ -1,0 +1,18 @@
+// The part of TFileStream that is the same on every system; the system calls are in file_stream_<system>.cpp.
+#include "platform/file_stream.h"
+
+namespace tarnwell {
+
+std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin) {
+  // The position is kept here, so asking for it, or for a move to where the file stands, needs no system call.
+  // An origin other than the three moves nothing.
+  if (origin == soFromCurrent && offset == 0) return FPosition;
+  if (origin == soFromBeginning && offset == FPosition) return FPosition;
+  if (origin != soFromBeginning && origin != soFromCurrent && origin != soFromEnd) return FPosition;
+  // A seek before the file's start is refused by the system; the position then stays where it was.
+  const std::int64_t moved = SystemSeek(offset, origin);
+  if (moved >= 0) FPosition = moved;
+  return FPosition;
+}
+
+}  // namespace tarnwell
