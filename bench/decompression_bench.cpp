@@ -6,8 +6,8 @@
 #include "archive_builder/compress.h"
 #include "archive_builder/synth.h"
 #include "audio/wav_writer.h"
-#include "platform/decompression_stream.h"
-#include "platform/memory_stream.h"
+#include "compression/decompression_stream.h"
+#include "streams/memory_stream.h"
 
 namespace {
 

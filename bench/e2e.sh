@@ -14,8 +14,7 @@
 #   floor 1t/2t  e2e_parts writing the same files from memory on one and on two threads (wall time; the CPU
 #                time of the one-thread floor is the writing part of the bound)
 #   read         e2e_parts reading a plain archive whole as tarnwell reads it (CPU time)
-#   inflate      e2e_parts inflating a compressed archive whole with the program's inflater (CPU time), and
-#                with ISA-L's held to zlib's behaviour for comparison
+#   inflate      e2e_parts inflating a compressed archive whole with the program's inflater (CPU time)
 # The decoding part is the number of samples written, at the rates of the DecodeChunk benchmark. From the
 # medians of the parts it prints the two-core bound:
 #   bound = max(the one part that cannot be split, (decode + write + read or inflate) / 2)
@@ -108,8 +107,7 @@ done
 command[read]="$parts read plain.awd"
 command[tiny-read]="$parts read tiny.awd"
 command[inflate]="$parts inflate compressed.awd.clz"
-command[inflate-isal]="$parts inflate compressed.awd.clz isal"
-names+=(read tiny-read inflate inflate-isal)
+names+=(read tiny-read inflate)
 if [[ $peers -eq 1 ]]; then
   command[sox]="sox -V1 -t ima -r 22050 -c 1 coded.ima -e signed-integer -b 16 sox.wav"
   command[ffmpeg]="ffmpeg -v error -y -f u8 -ar 22050 -ac 1 -c:a adpcm_ima_ws -i coded.ima -c:a pcm_s16le ffmpeg.wav"
@@ -162,8 +160,7 @@ for a in "${archives[@]}"; do
       printf "| %-10s | %7d | %6.3f | %6.3f | %6s | %7s | %6.3f | %8.3f | %8.3f | %8.3f | %7.2f |\n",
         a, n, d, w, r, i, bound, f1, f2, t, t / bound }'
 done
-echo "Inflating the compressed archive alone (CPU): $(c inflate) s with the program's inflater, $(c inflate-isal) s" \
-  "with ISA-L's held to zlib's behaviour."
+echo "Inflating the compressed archive alone (CPU): $(c inflate) s."
 echo "tarnwell's CPU (user + system, medians):" \
   "$(for a in "${archives[@]}"; do printf '%s %s s; ' "$a" "$(c "$a")"; done)"
 if [[ -n "$baseline" ]]; then

@@ -6,8 +6,7 @@
 //   e2e_parts samples LIST           prints the 16-bit samples in the files of LIST that have one channel and
 //                                    those that have two (from their headers), for the time decoding takes
 //   e2e_parts read ARCHIVE           reads a plain archive whole in 32 KB reads, through the buffered stream
-//   e2e_parts inflate ARCHIVE [isal] inflates a compressed archive's content whole in 32 KB reads, with the
-//                                    program's inflater or with ISA-L's (held to zlib's behaviour)
+//   e2e_parts inflate ARCHIVE        inflates a compressed archive's content whole in 32 KB reads
 //
 // Every part goes through the library's own streams, so it costs what the same step costs inside tarnwell.
 #include <atomic>
@@ -23,9 +22,9 @@
 #include "archive/compressed_archive.h"
 #include "audio/wav_writer.h"
 #include "bank/output_folder.h"
-#include "platform/buffered_stream.h"
-#include "platform/decompression_stream.h"
-#include "platform/errors.h"
+#include "streams/buffered_stream.h"
+#include "compression/decompression_stream.h"
+#include "streams/errors.h"
 #include "platform/file_stream.h"
 
 namespace {
@@ -55,7 +54,7 @@ int Write(const std::string& listPath, int threads) {
     const std::size_t slash = file.path.rfind('/');
     if (slash != std::string::npos) folders.insert(file.path.substr(0, slash + 1));
   }
-  for (const std::string& folder : folders) ForceFolders(folder);
+  for (const std::string& folder : folders) MakeFolders(folder);
   std::vector<std::uint8_t> bytes(largest);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
   std::atomic<std::size_t> next{0};
@@ -98,11 +97,10 @@ int Read(const std::string& path) {
   return 0;
 }
 
-int Inflate(const std::string& path, bool isal) {
+int Inflate(const std::string& path) {
   TFileStream file(path, fmOpenRead);
   const std::int64_t size = file.Size();
   CompressedArchive archive = OpenCompressedArchive(path, size);
-  if (isal) archive.content = std::make_unique<TDecompressionStream>(*archive.window, MakeIsalInflater);
   std::fprintf(stderr, "%llu bytes inflated\n", static_cast<unsigned long long>(ReadAll(*archive.content)));
   return 0;
 }
@@ -115,13 +113,11 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "write") return Write(args[1], std::stoi(args[2]));
     if (args.size() == 2 && args[0] == "samples") return Samples(args[1]);
     if (args.size() == 2 && args[0] == "read") return Read(args[1]);
-    if ((args.size() == 2 || (args.size() == 3 && args[2] == "isal")) && args[0] == "inflate") {
-      return Inflate(args[1], args.size() == 3);
-    }
+    if (args.size() == 2 && args[0] == "inflate") return Inflate(args[1]);
   } catch (const Exception& error) {
     std::fprintf(stderr, "e2e_parts: %s: %s\n", error.Kind().c_str(), error.Message().c_str());
     return 1;
   }
-  std::fprintf(stderr, "usage: e2e_parts write LIST THREADS | samples LIST | read ARCHIVE | inflate ARCHIVE [isal]\n");
+  std::fprintf(stderr, "usage: e2e_parts write LIST THREADS | samples LIST | read ARCHIVE | inflate ARCHIVE\n");
   return 2;
 }

@@ -7,7 +7,7 @@
 
 #include "bank/bank_tables.h"
 #include "bank/extraction_list.h"
-#include "platform/bytes.h"
+#include "streams/bytes.h"
 
 namespace {
 

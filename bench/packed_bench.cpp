@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "messages/packed_decoder.h"
-#include "messages/packed_encoder.h"
+#include "packcodec/packed_decoder.h"
+#include "packcodec/packed_encoder.h"
 
 namespace {
 

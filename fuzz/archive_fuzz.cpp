@@ -25,10 +25,10 @@
 #include "audio/wav_writer.h"
 #include "driver/driver.h"
 #include "messages/message_table.h"
-#include "platform/bytes.h"
-#include "platform/decompression_stream.h"
-#include "platform/errors.h"
-#include "platform/memory_stream.h"
+#include "streams/bytes.h"
+#include "compression/decompression_stream.h"
+#include "streams/errors.h"
+#include "streams/memory_stream.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "stream_script.h"
-#include "platform/decompression_stream.h"
-#include "platform/errors.h"
-#include "platform/memory_stream.h"
+#include "compression/decompression_stream.h"
+#include "streams/errors.h"
+#include "streams/memory_stream.h"
 
 namespace {
 

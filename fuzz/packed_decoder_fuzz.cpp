@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "messages/packed_decoder.h"
+#include "packcodec/packed_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tarnwell;

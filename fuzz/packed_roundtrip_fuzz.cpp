@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "messages/packed_decoder.h"
-#include "messages/packed_encoder.h"
+#include "packcodec/packed_decoder.h"
+#include "packcodec/packed_encoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tarnwell;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/memory_stream.h"
+#include "streams/memory_stream.h"
 
 namespace tarnwell::fuzz {
 

@@ -13,22 +13,13 @@ build=$(pwd)/build-san
 [[ -d "$build/fuzz" ]] || { echo "fuzz.sh: build the targets first (scripts/sanitize.sh)" >&2; exit 2; }
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] ||
-  targets=(archive_fuzz decompression_stream_fuzz inflater_differential_fuzz packed_decoder_fuzz packed_roundtrip_fuzz)
+  targets=(archive_fuzz decompression_stream_fuzz packed_decoder_fuzz packed_roundtrip_fuzz)
 
 start=$build/fuzz-start
 rm -rf "$start"
 bash fuzz/make_archive_corpus.sh "$build" "$start/archive_fuzz" "$start/decompression_stream_fuzz" >/dev/null
 bash fuzz/make_packed_corpus.sh "$build" "$start/packed_decoder_fuzz" >/dev/null
 cp -r "$start/packed_decoder_fuzz" "$start/packed_roundtrip_fuzz"
-# The differential target takes the same streams and scripts behind four more header bytes (see its source): the
-# stream as it stands, and its bytes as content compressed at level 9.
-mkdir -p "$start/inflater_differential_fuzz"
-for f in "$start/decompression_stream_fuzz"/*; do
-  for form in '\x00' '\x13'; do
-    { head -c 2 "$f"; printf "$form"'\x00\x00\x00'; tail -c +3 "$f"; } \
-      >"$start/inflater_differential_fuzz/$(basename "$f")-$(printf "$form" | od -An -tx1 | tr -d ' ')"
-  done
-done
 
 findings=$build/fuzz-findings
 mkdir -p "$findings"

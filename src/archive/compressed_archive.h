@@ -9,7 +9,7 @@
 #include <string>
 
 #include "archive/wrapper.h"
-#include "platform/decompression_stream.h"
+#include "compression/decompression_stream.h"
 
 namespace tarnwell {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/bytes.h"
-#include "platform/errors.h"
+#include "streams/bytes.h"
+#include "streams/errors.h"
 
 namespace tarnwell {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/stream.h"
+#include "streams/stream.h"
 
 namespace tarnwell {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/file_stream.h"
-#include "platform/stream.h"
+#include "streams/stream.h"
 
 namespace tarnwell {
 

@@ -1,6 +1,7 @@
 #include "audio/adpcm.h"
 
 #include <algorithm>
+#include <bit>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -171,6 +172,18 @@ void DecodeChunkPortable(AdpcmState& state, std::span<const std::uint8_t> bytes,
     DecodeTwoChannels(state.channel[0], state.channel[1], bytes.data(), n, out.data());
   } else {
     DecodeOneChannelPortable(state.channel[0], bytes.data(), n, out.data());
+  }
+}
+
+void DecodeToLittleEndian(AdpcmState& state, std::span<const std::uint8_t> bytes, std::uint8_t channels,
+                          std::int16_t* out) {
+  const std::size_t count = 2 * bytes.size();
+  DecodeChunk(state, bytes, channels, std::span(out, count));
+  if constexpr (std::endian::native != std::endian::little) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto value = static_cast<std::uint16_t>(out[i]);
+      out[i] = static_cast<std::int16_t>((value >> 8) | (value << 8));
+    }
   }
 }
 

@@ -53,4 +53,9 @@ void DecodeChunk(AdpcmState& state, std::span<const std::uint8_t> bytes, std::ui
 void DecodeChunkPortable(AdpcmState& state, std::span<const std::uint8_t> bytes, std::uint8_t channels,
                          std::span<std::int16_t> out);
 
+// Decodes like DecodeChunk into the 2 * bytes.size() samples at out and stores each one little-endian, as a WAV
+// file holds it, whatever the host's byte order.
+void DecodeToLittleEndian(AdpcmState& state, std::span<const std::uint8_t> bytes, std::uint8_t channels,
+                          std::int16_t* out);
+
 }  // namespace tarnwell

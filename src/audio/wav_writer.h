@@ -1,43 +1,49 @@
-// One sample out as a RIFF/WAVE file of 16-bit PCM, with its progress line on the console.
+// One sample out as a RIFF/WAVE file of 16-bit PCM (audio/wav_format.h), with its progress line on the console.
 //
-// The file starts with a 46-byte header whose format chunk is 18 bytes long (with an extra-size field of 0).
-// The header's channel count, rates and bit depth are copied from the sample's record as they stand, while the
-// data is always 16-bit PCM, two samples per coded byte.
+// How the writer's effects are scheduled, so that reading, decoding and writing overlap while the
+// output stays exactly that of a writer that does everything in its calls.
+//
+// The effects of every sample (its line, its file) are carried out in order by one worker thread
+// (TOrderedWorker). Besides, a sample whose whole file is a single write (a header-only file, or a sample of one
+// chunk) may be made ahead of its turn by a thread of a pool, under a name that nothing had yet; the worker then
+// only prints its line in its turn. Nothing of this shows:
+// - a name that something already has, or that an earlier sample still in the making will write, is never
+//   made ahead: such a sample is made in its turn, as without the pool;
+// - a sample whose making ahead went wrong in any way (the create or the write failed) is undone (its file
+//   removed) and made in its turn, where its error, if any, comes out in its place;
+// - before a failure in its turn is let stand, every file made ahead for a later sample is removed, and the
+//   step that failed is tried once more: files made ahead can never take room that the failing step needed,
+//   and no file of a sample after the failure remains.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "audio/write_behind.h"
+#include "audio/wav_format.h"
+#include "audio/write_ahead.h"
 #include "audio/writer_options.h"
 #include "platform/console.h"
-#include "platform/ordered_worker.h"
-#include "platform/stream.h"
+#include "streams/stream.h"
+#include "threads/ordered_worker.h"
 
 namespace tarnwell {
 
-inline constexpr std::uint8_t kCodecImaAdpcm = 2;
+// The buffers of the steps that may wait for the worker, in bytes: the worker's queue weighs each step by the
+// buffer it holds. With the step being filled and the one being written, this bounds the writer's memory at
+// about kQueuedBytes plus two chunks. Small samples take little room each, so that many of them can wait and
+// the threads hand over work seldom.
+inline constexpr std::size_t kQueuedBytes = 3 << 20;
+
 // The column that the progress line pads the path to before its result.
 inline constexpr std::size_t kProgressColumn = 50;
-
-// What the writer needs of a sample's record.
-struct WavSample {
-  std::uint32_t id = 0;
-  std::uint32_t sampleRate = 0;
-  std::uint8_t codec = 0;
-  std::uint8_t bitsPerSample = 0;
-  std::uint8_t channels = 0;
-  std::uint32_t dataSize = 0;  // coded bytes
-};
 
 // Creates the output file of a sample under path, replacing one that exists, or raises EFCreateError. The
 // program's writer makes a TFileStream (CreateOutputFile); tests and fuzzing may hand it a stream of their own.
 std::unique_ptr<TStream> CreateOutputFile(const std::string& path);
 // Creates the output file only when nothing has its name yet, else raises EFCreateError; and removes a file so
-// made. The files that the writer makes ahead of their turn go through these (see audio/write_behind.h).
+// made. The files that the writer makes ahead of their turn go through these (see audio/write_ahead.h).
 std::unique_ptr<TStream> CreateNewOutputFile(const std::string& path);
 void RemoveOutputFile(const std::string& path);
 
@@ -70,12 +76,6 @@ struct WavBuffers {
 
 // The progress line's start: "Unpacking ", the path, and spaces up to column 50 (one at least).
 std::string ProgressLineStart(const std::string& path);
-
-// outputFolder followed by the id as eight upper-case hexadecimal digits and ".wav".
-std::string SampleWavPath(const std::string& outputFolder, std::uint32_t id);
-
-// The header for a file of fileSize bytes (the sizes in it are capped at what 32 bits hold).
-std::array<std::uint8_t, kWavHeaderBytes> MakeWavHeader(const WavSample& sample, std::uint64_t fileSize);
 
 // Writes sample's file in outputFolder from the coded data that archive delivers from where it stands, and
 // leaves archive right after that data. Prints "Unpacking <path>" padded to 50 columns (or followed by one

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "audio/wav_writer.h"
-#include "platform/errors.h"
+#include "audio/wav_format.h"
+#include "streams/errors.h"
 #include "platform/file_stream.h"
-#include "platform/system_services.h"
+#include "platform/folders.h"
 
 namespace tarnwell {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bytes.h"
+#include "streams/bytes.h"
 
 namespace tarnwell {
 namespace {

@@ -12,9 +12,4 @@ namespace tarnwell {
 // the folder's name.
 std::string OutputFolderFor(std::string_view archiveName, std::string_view folderText);
 
-// Creates the folder path and any missing parents; reports nothing. A final separator is ignored; a path of
-// fewer than 3 bytes (a root) and a folder that exists already are left alone. A folder that cannot be made
-// (a file in the way, no permission) shows when the first file is created in it.
-void ForceFolders(const std::string& path);
-
 }  // namespace tarnwell

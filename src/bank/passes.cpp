@@ -5,6 +5,7 @@
 
 #include "bank/extraction_list.h"
 #include "bank/output_folder.h"
+#include "platform/folders.h"
 #include "messages/message_table.h"
 
 namespace tarnwell {
@@ -61,7 +62,8 @@ void RunPass(int pass, const BankState& bank, const PassRegions& regions, const 
   }
 
   run.outputFolder = PassOutputFolder(pass, archiveName, run.outputRoot);
-  if (run.buffers.options.mode != OutputMode::kTest) ForceFolders(run.outputFolder);
+  // A folder that cannot be made shows when the first file is created in it.
+  if (run.buffers.options.mode != OutputMode::kTest) MakeFolders(run.outputFolder);
   PositionArchiveStream(archive, std::uint64_t{regions[pass - 1].offset} + (pass == 1 ? kPass1Lead : 0));
 
   // The files and lines of a sample are finished by the writer's worker while the next samples are decoded;

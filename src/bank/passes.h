@@ -13,13 +13,13 @@
 #include "bank/id_selection.h"
 #include "bank/sample_record.h"
 #include "platform/console.h"
-#include "platform/stream.h"
+#include "streams/stream.h"
 
 namespace tarnwell {
 
 // What the passes keep for the whole run: the writer's buffers and worker, and the folder of the pass that ran
 // last. With writeBehind false every sample is written within its call; aheadThreads make files ahead of their
-// turn (see audio/write_behind.h).
+// turn (see audio/wav_writer.h).
 struct ExtractionRun {
   explicit ExtractionRun(bool writeBehind = true, std::size_t aheadThreads = DefaultAheadThreads())
       : buffers(writeBehind, aheadThreads) {}

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "bank/id_selection.h"
+#include "messages/message_table.h"
 
 namespace tarnwell {
 namespace {
@@ -92,7 +93,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
-const char* OptionsHelp() {
+std::string OptionsHelp() {
+  // The folder names come from the message table, as the passes make them.
+  const auto folder = [](int message) {
+    std::string text = Message(message);
+    std::erase(text, '\\');
+    return "NAME" + text;
+  };
   return "Options:\n"
          "  -l, --list             list each archive's samples and where they would go; write nothing\n"
          "      --json             print one JSON document instead of lines (with --list, --test or extraction)\n"
@@ -105,8 +112,9 @@ const char* OptionsHelp() {
          "  -h, --help             show this help\n"
          "      --version          show the version line\n"
          "\n"
-         "Each archive NAME.awd (or NAME.awd.clz) gives up to three folders, NAME_samples_srd, NAME_streams_std\n"
-         "and NAME_streams_scd, in the working folder (or in DIR), with one file <ID>.wav per sample. Files that\n"
+         "Each archive NAME.awd (or NAME.awd.clz) gives up to three folders, " + folder(msgFolderPass1) + ", " +
+         folder(msgFolderPass2) + "\n"
+         "and " + folder(msgFolderPass3) + ", in the working folder (or in DIR), with one file <ID>.wav per sample. Files that\n"
          "exist are overwritten unless -n is given. Warnings and errors in detail go to standard error.\n";
 }
 

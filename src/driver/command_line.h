@@ -30,6 +30,6 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The list of options, one line each, and where the output goes: what --help shows after the usage line.
-const char* OptionsHelp();
+std::string OptionsHelp();
 
 }  // namespace tarnwell

@@ -10,9 +10,8 @@
 #include "driver/diagnostics.h"
 #include "driver/session.h"
 #include "messages/message_table.h"
-#include "platform/buffered_stream.h"
-#include "platform/errors.h"
-#include "platform/system_services.h"
+#include "streams/buffered_stream.h"
+#include "streams/errors.h"
 
 namespace tarnwell {
 
@@ -58,7 +57,7 @@ ArchiveStreams OpenArchiveStreams(const TSearchRec& match, ArchiveKind kind, std
 
 void ProcessMatch(const TSearchRec& match, ExtractionRun& run, TConsole& console) {
   const CommandLine line;
-  TDiagnostics diagnostics(StdErr(), false);
+  TDiagnostics diagnostics(TConsole::StdErr(), false);
   TSession session(line, console, diagnostics, run);
   session.ProcessMatch(match);
 }
@@ -118,7 +117,7 @@ void ReportError(TConsole& console, const Exception& error) {
 }  // namespace
 
 int RunDriver(const std::vector<std::string>& args, TConsole& console) {
-  return RunDriver(args, console, StdErr(), IsInteractive(StandardStream::kError));
+  return RunDriver(args, console, TConsole::StdErr(), IsInteractive(StandardStream::kError));
 }
 
 int RunDriver(const std::vector<std::string>& args, TConsole& console, TConsole& errors, bool errorsOnTerminal) {

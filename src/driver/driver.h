@@ -15,10 +15,10 @@
 #include "bank/passes.h"
 #include "bank/sample_record.h"
 #include "platform/console.h"
-#include "platform/decompression_stream.h"
+#include "compression/decompression_stream.h"
 #include "platform/file_search.h"
 #include "platform/file_stream.h"
-#include "platform/stream.h"
+#include "streams/stream.h"
 
 namespace tarnwell {
 

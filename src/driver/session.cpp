@@ -8,13 +8,11 @@
 #include "driver/listing.h"
 #include "messages/message_table.h"
 #include "platform/folders.h"
-#include "platform/system_services.h"
+#include "platform/system_error.h"
 
 namespace tarnwell {
 namespace {
 
-// Files of every attribute but folders and volume labels: read-only, hidden, system and archive files.
-constexpr int kSearchAttributes = 0x27;
 constexpr std::size_t kDrainPiece = 64 * 1024;
 
 RunMode ModeOf(const CommandLine& line) {
@@ -76,7 +74,7 @@ int TSession::Run() {
   }
   for (const std::string& pattern : line_.patterns) {
     TSearchRec match;
-    if (FindFirst(pattern, kSearchAttributes, match) == 0) {
+    if (FindFirst(pattern, match) == 0) {
       do {
         ProcessMatch(match);
       } while (FindNext(match) == 0);

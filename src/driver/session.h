@@ -17,8 +17,8 @@
 #include "driver/json_report.h"
 #include "driver/run_report.h"
 #include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/decompression_stream.h"
+#include "streams/errors.h"
+#include "compression/decompression_stream.h"
 #include "platform/file_search.h"
 #include "platform/file_stream.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "messages/packed_decoder.h"
-#include "platform/bytes.h"
+#include "packcodec/packed_decoder.h"
+#include "streams/bytes.h"
 
 namespace tarnwell {
 

@@ -16,6 +16,11 @@ inline constexpr std::size_t kConsoleBufferLimit = 64 * 1024;
 // The line end of this system: "\n" on Linux, "\r\n" on Windows.
 extern const std::string_view kLineEnd;
 
+enum class StandardStream { kOutput, kError };
+
+// True when the stream is an interactive terminal (not a file, not a pipe).
+bool IsInteractive(StandardStream stream);
+
 class TConsole {
  public:
   // A console over the standard stream numbered stream (1 for output, 2 for errors); it flushes per statement
@@ -27,8 +32,10 @@ class TConsole {
   TConsole(const TConsole&) = delete;
   TConsole& operator=(const TConsole&) = delete;
 
-  // The console of standard output.
+  // The consoles of standard output and standard error. Callers flush standard error after each message, so
+  // that it never lags behind standard output when both go to one place.
   static TConsole& StdOut();
+  static TConsole& StdErr();
 
   template <typename... Parts>
   void Print(const Parts&... parts) {

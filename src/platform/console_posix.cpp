@@ -17,6 +17,15 @@ TConsole& TConsole::StdOut() {
   return console;
 }
 
+TConsole& TConsole::StdErr() {
+  static TConsole console(STDERR_FILENO);
+  return console;
+}
+
+bool IsInteractive(StandardStream stream) {
+  return ::isatty(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
+
 void TConsole::Flush() {
   const int fd = static_cast<int>(handle_);
   std::size_t done = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/console_win32.h"
 #include "platform/wide_text_win32.h"
 
 namespace tarnwell {
@@ -17,13 +18,16 @@ constexpr std::size_t kConsolePiece = 8192;
 
 HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// A real console: a file, a pipe or NUL has no console mode.
+}  // namespace
+
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
 }
 
-}  // namespace
+bool IsInteractive(StandardStream stream) {
+  return IsConsole(::GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
+}
 
 TConsole::TConsole(int stream)
     : handle_(reinterpret_cast<std::intptr_t>(::GetStdHandle(stream == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE))),
@@ -33,6 +37,11 @@ TConsole::TConsole(int stream)
 
 TConsole& TConsole::StdOut() {
   static TConsole console(1);
+  return console;
+}
+
+TConsole& TConsole::StdErr() {
+  static TConsole console(2);
   return console;
 }
 

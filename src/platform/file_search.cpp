@@ -7,7 +7,7 @@ constexpr int kNoMoreFiles = 18;
 
 }  // namespace
 
-int FindFirst(const std::string& pattern, int /*attr*/, TSearchRec& rec) {
+int FindFirst(const std::string& pattern, TSearchRec& rec) {
   FindClose(rec);
   const std::size_t split = FolderPartLength(pattern);
   rec.folder = pattern.substr(0, split);

@@ -18,15 +18,6 @@
 
 namespace tarnwell {
 
-// Attribute bits of the search mask. Files are always visited whatever the mask; folders never are.
-inline constexpr int faReadOnly = 0x01;
-inline constexpr int faHidden = 0x02;
-inline constexpr int faSysFile = 0x04;
-inline constexpr int faVolumeID = 0x08;
-inline constexpr int faDirectory = 0x10;
-inline constexpr int faArchive = 0x20;
-inline constexpr int faAnyFile = 0x3F;
-
 struct TSearchRec {
   std::string Name;        // the bare file name, without any folder part
   std::int64_t Size = 0;   // the file's size in bytes
@@ -40,7 +31,7 @@ struct TSearchRec {
 
 // Starts a search. Returns 0 and fills rec with the first match, or a non-zero value when nothing matches
 // (also for a folder that does not exist or cannot be read).
-int FindFirst(const std::string& pattern, int attr, TSearchRec& rec);
+int FindFirst(const std::string& pattern, TSearchRec& rec);
 // Fills rec with the next match and returns 0, or returns a non-zero value after the last one.
 int FindNext(TSearchRec& rec);
 // Ends the search and frees its state.

@@ -1,6 +1,8 @@
 // The part of TFileStream that is the same on every system; the system calls are in file_stream_<system>.cpp.
 #include "platform/file_stream.h"
 
+#include "platform/system_error.h"
+
 namespace tarnwell {
 
 std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin) {
@@ -14,5 +16,7 @@ std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin) {
   if (moved >= 0) FPosition = moved;
   return FPosition;
 }
+
+std::string TFileStream::FailureReason() const { return FSystemError != 0 ? SystemErrorText(FSystemError) : ""; }
 
 }  // namespace tarnwell

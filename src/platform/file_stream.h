@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/stream.h"
+#include "streams/stream.h"
 
 namespace tarnwell {
 
@@ -32,7 +32,7 @@ class TFileStream : public TStream {
   std::size_t Read(void* buffer, std::size_t count) override;
   std::size_t Write(const void* buffer, std::size_t count) override;
   std::int64_t Seek(std::int64_t offset, std::uint16_t origin) override;
-  int SystemError() const override { return FSystemError; }
+  std::string FailureReason() const override;
 
   const std::string& FileName() const { return FFileName; }
 

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "platform/errors.h"
-#include "platform/system_services.h"
+#include "streams/errors.h"
+#include "platform/system_error.h"
 
 namespace tarnwell {
 namespace {

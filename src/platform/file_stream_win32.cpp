@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/errors.h"
-#include "platform/system_services.h"
+#include "streams/errors.h"
+#include "platform/system_error.h"
 #include "platform/wide_text_win32.h"
 
 namespace tarnwell {

@@ -1,4 +1,4 @@
-// Folder services and the native form of the folder texts.
+// Folders and paths: the separator, whether something exists under a path, and making folders.
 #pragma once
 
 #include <string>
@@ -9,10 +9,19 @@ namespace tarnwell {
 // The separator that the tool uses in the paths it creates and prints: '/' on Linux, '\\' on Windows.
 extern const char kPathSeparator;
 
+// True when c separates the folders of a path: '/' on Linux; '\\' and '/' on Windows.
+bool IsPathSeparator(char c);
+
+// True when something (a file, a folder, anything) exists under path.
+bool PathExists(const std::string& path);
+
 // True when path names an existing folder (a file of that name is not one).
 bool FolderExists(const std::string& path);
-// Creates one folder; returns false when it could not be made (its parent missing, a file in the way, ...).
-bool CreateFolder(const std::string& path);
+
+// Makes the folder path and every missing parent folder; a final separator is ignored and folders that exist
+// are left alone. Returns 0, or the system's error code of the first step that failed (a file in the way, no
+// permission, ...).
+int MakeFolders(const std::string& path);
 
 // A folder text of the message table written with backslashes, turned into the native form.
 std::string NativeFolderText(std::string_view text);

@@ -3,15 +3,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "platform/console_win32.h"
 #include "platform/wide_text_win32.h"
 
 namespace tarnwell {
 namespace {
-
-bool IsConsole(HANDLE handle) {
-  DWORD mode = 0;
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
-}
 
 // True when this process is the only one attached to its console: the system made the console for it.
 bool OwnsItsConsole() {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "archive_builder/container.h"
-#include "platform/errors.h"
-#include "platform/memory_stream.h"
+#include "streams/errors.h"
+#include "streams/memory_stream.h"
 
 namespace tarnwell {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <numeric>
 
-#include "platform/errors.h"
+#include "streams/errors.h"
 #include "support/scratch.h"
 
 namespace tarnwell {

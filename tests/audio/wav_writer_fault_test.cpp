@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "audio/wav_writer.h"
-#include "platform/errors.h"
-#include "platform/memory_stream.h"
+#include "streams/errors.h"
+#include "streams/memory_stream.h"
 #include "support/pattern.h"
 
 namespace tarnwell {

@@ -5,9 +5,9 @@
 #include <random>
 
 #include "audio/adpcm.h"
-#include "platform/bytes.h"
-#include "platform/errors.h"
-#include "platform/memory_stream.h"
+#include "streams/bytes.h"
+#include "streams/errors.h"
+#include "streams/memory_stream.h"
 #include "support/scratch.h"
 
 namespace tarnwell {

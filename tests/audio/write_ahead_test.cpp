@@ -10,8 +10,8 @@
 #include <set>
 
 #include "audio/wav_writer.h"
-#include "platform/errors.h"
-#include "platform/memory_stream.h"
+#include "streams/errors.h"
+#include "streams/memory_stream.h"
 #include "support/pattern.h"
 
 namespace tarnwell {

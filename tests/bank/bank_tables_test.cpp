@@ -5,7 +5,7 @@
 #include <random>
 
 #include "archive_builder/bank_tables.h"
-#include "platform/bytes.h"
+#include "streams/bytes.h"
 
 namespace tarnwell {
 namespace {

@@ -7,9 +7,9 @@
 #include "audio/adpcm.h"
 #include "bank/output_folder.h"
 #include "messages/message_table.h"
-#include "platform/errors.h"
+#include "streams/errors.h"
 #include "platform/folders.h"
-#include "platform/memory_stream.h"
+#include "streams/memory_stream.h"
 #include "support/scratch.h"
 
 namespace tarnwell {
@@ -190,27 +190,6 @@ TEST(Passes, OutputFolderNames) {
               test::OnWindows() ? c.windowsFolder : c.folder)
         << c.archive;
   }
-}
-
-// path with every '/' turned into the system's separator.
-std::string Native(std::string path) {
-  std::replace(path.begin(), path.end(), '/', kPathSeparator);
-  return path;
-}
-
-TEST(Passes, ForceFoldersMakesParentsAndReportsNothing) {
-  test::ScratchDir scratch;
-  ForceFolders(Native("one/two/three/"));
-  EXPECT_TRUE(FolderExists("one/two/three"));
-  ForceFolders(Native("one/two/three/"));
-  EXPECT_TRUE(FolderExists("one/two/three"));
-  ForceFolders(Native("звук/音效/"));
-  EXPECT_TRUE(FolderExists("звук/音效"));
-  ForceFolders("back\\slash_samples_srd/");
-  EXPECT_TRUE(FolderExists("back\\slash_samples_srd"));
-  test::WriteFile("in_the_way", "x");
-  ForceFolders(Native("in_the_way/"));
-  EXPECT_FALSE(FolderExists("in_the_way"));
 }
 
 TEST(Passes, AFileInTheWayOfTheFolderEndsThePassAtTheFirstSample) {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "bank/passes.h"
-#include "platform/memory_stream.h"
+#include "streams/memory_stream.h"
 #include "support/pattern.h"
 #include "support/scratch.h"
 

@@ -5,7 +5,7 @@
 #include "archive_builder/compress.h"
 #include "archive_builder/container.h"
 #include "archive_builder/sample_archive.h"
-#include "platform/bytes.h"
+#include "streams/bytes.h"
 #include "support/console_text.h"
 #include "support/scratch.h"
 #include "support/three_pass_archive.h"

@@ -9,7 +9,7 @@
 
 #include "archive_builder/bank_tables.h"
 #include "archive_builder/container.h"
-#include "platform/bytes.h"
+#include "streams/bytes.h"
 #include "support/limited_run.h"
 #include "support/pattern.h"
 #include "support/console_text.h"
@@ -58,7 +58,7 @@ using test::FileSize;
 
 TEST(WriteFaults, FileSizeLimitEndsTheRunWithTheWriteError) {
   if (!test::CanLimitFileSize()) {
-    GTEST_SKIP() << "Windows has no file size limit for a process; failed writes are shown through the writer's "
+    GTEST_SKIP() << "no file size limit for the program here; failed writes are shown through the writer's "
                     "output seam (WavWriterFaults)";
   }
   const std::string error = "\nEWriteError: Stream write error\n";
@@ -97,7 +97,7 @@ TEST(WriteFaults, FileSizeLimitEndsTheRunWithTheWriteError) {
 // A run that a write fault cut short is resumed with -n: the finished file is kept, the cut one (its header
 // still the placeholder) is written again, and the archive that was never reached is extracted.
 TEST(WriteFaults, NoClobberResumesARunCutByAWriteFault) {
-  if (!test::CanLimitFileSize()) GTEST_SKIP() << "Windows has no file size limit for a process";
+  if (!test::CanLimitFileSize()) GTEST_SKIP() << "no file size limit for the program here";
   test::ScratchDir scratch;
   test::WriteFile("x.awd", TwoSamples());
   test::WriteFile("y.awd", TwoSamples());

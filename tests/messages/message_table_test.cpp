@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "messages/message_image.h"
-#include "messages/packed_decoder.h"
-#include "messages/packed_encoder.h"
+#include "packcodec/packed_decoder.h"
+#include "packcodec/packed_encoder.h"
 #include "messages/packed_message_block.h"
-#include "platform/bytes.h"
+#include "streams/bytes.h"
 #include "support/scratch.h"
 
 namespace tarnwell {

@@ -36,7 +36,7 @@ TEST(MatchesWildcard, StarAndQuestionMark) {
 std::vector<std::string> Walk(const std::string& pattern) {
   std::vector<std::string> found;
   TSearchRec rec;
-  if (FindFirst(pattern, faAnyFile, rec) == 0) {
+  if (FindFirst(pattern, rec) == 0) {
     do {
       found.push_back(rec.Path + ":" + std::to_string(rec.Size));
     } while (FindNext(rec) == 0);
@@ -91,7 +91,7 @@ TEST(FindFirst, YieldsFilesInByteOrderAndSkipsFolders) {
   }
 
   TSearchRec rec;
-  ASSERT_EQ(FindFirst("sub/z.awd", faAnyFile, rec), 0);
+  ASSERT_EQ(FindFirst("sub/z.awd", rec), 0);
   EXPECT_EQ(rec.Name, "z.awd");
   FindClose(rec);
 }

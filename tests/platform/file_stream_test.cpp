@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include "streams/errors.h"
 #include "support/scratch.h"
 
 namespace tarnwell {

@@ -40,7 +40,8 @@ LimitedRun RunProgramLimited(const std::vector<std::string>& args, const RunLimi
 LimitedRun RunBinaryLimited(const std::string& binary, const std::vector<std::string>& args,
                             const RunLimits& limits = {});
 
-// False where a process cannot be given a file size limit (Windows).
+// False where a process cannot be given a file size limit: on Windows, and under ThreadSanitizer, whose runtime
+// writes a file of its own before the program starts, which such a limit kills.
 bool CanLimitFileSize();
 
 }  // namespace tarnwell::test

@@ -46,7 +46,15 @@ namespace {
 
 }  // namespace
 
-bool CanLimitFileSize() { return true; }
+bool CanLimitFileSize() {
+#if defined(__SANITIZE_THREAD__)
+  return false;
+#elif defined(__has_feature)
+  return !__has_feature(thread_sanitizer);
+#else
+  return true;
+#endif
+}
 
 LimitedRun RunBinaryLimited(const std::string& binary, const std::vector<std::string>& args,
                             const RunLimits& limits) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/bytes.h"
+#include "streams/bytes.h"
 
 namespace tarnwell::builder {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/bytes.h"
+#include "streams/bytes.h"
 
 namespace tarnwell::builder {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "message_packer/message_texts.h"
 #include "messages/message_image.h"
-#include "messages/packed_encoder.h"
-#include "platform/bytes.h"
+#include "packcodec/packed_encoder.h"
+#include "streams/bytes.h"
 
 namespace {
 

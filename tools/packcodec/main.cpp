@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "messages/packed_decoder.h"
-#include "messages/packed_encoder.h"
+#include "packcodec/packed_decoder.h"
+#include "packcodec/packed_encoder.h"
 
 namespace {
 

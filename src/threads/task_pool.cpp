@@ -1,0 +1,67 @@
+#include "threads/task_pool.h"
+
+#include <system_error>
+
+namespace tarnwell {
+
+TTaskPool::TTaskPool(std::size_t threads, std::size_t wakeAt) : wakeAt_(wakeAt < 1 ? 1 : wakeAt) {
+  try {
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Loop(); });
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: the pool works with those it has.
+  }
+}
+
+TTaskPool::~TTaskPool() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    dropped.swap(queue_);
+  }
+  ready_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void TTaskPool::Submit(std::function<void()> task) {
+  if (threads_.empty()) return;
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(task));
+    wake = sleeping_ > 0 && queue_.size() >= wakeAt_;
+  }
+  if (wake) ready_.notify_one();
+}
+
+bool TTaskPool::RunOne() {
+  std::function<void()> task;
+  {
+    std::lock_guard lock(mutex_);
+    if (queue_.empty()) return false;
+    task = std::move(queue_.front());
+    queue_.pop_front();
+  }
+  task();
+  return true;
+}
+
+void TTaskPool::Loop() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      if (queue_.empty()) {
+        ++sleeping_;
+        ready_.wait(lock, [&] { return stopping_ || queue_.size() >= wakeAt_; });
+        --sleeping_;
+      }
+      if (stopping_) return;
+      task = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    task();
+  }
+}
+
+}  // namespace tarnwell
