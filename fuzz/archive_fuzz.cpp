@@ -22,6 +22,7 @@
 
 #include "archive/compressed_archive.h"
 #include "archive/identify.h"
+#include "audio/output_place.h"
 #include "audio/wav_writer.h"
 #include "driver/driver.h"
 #include "messages/message_table.h"
@@ -75,6 +76,37 @@ class Sink : public TStream {
   std::uint64_t position_ = 0;
 };
 
+// Every file goes to a sink, in its turn: the files are checked in the order they were made.
+class SinkPlace : public TOutputPlace {
+ public:
+  void Use(std::deque<SinkFile>& files, std::uint64_t& spent) {
+    files_ = &files;
+    spent_ = &spent;
+  }
+  void PrepareFolder(const std::string&) override {}
+  std::unique_ptr<TStream> Create(const std::string&) override {
+    return std::make_unique<Sink>(files_->emplace_back(), *spent_);
+  }
+  bool MakesAhead() const override { return false; }
+  std::unique_ptr<TStream> CreateNew(const std::string&) override { return nullptr; }
+  void Remove(const std::string&) override {}
+
+ private:
+  std::deque<SinkFile>* files_ = nullptr;
+  std::uint64_t* spent_ = nullptr;
+};
+
+// The lines of the samples, as the program prints them: "Ok" or "Unknown data format" ends each finished one.
+class LinePrinter : public TSampleListener {
+ public:
+  void Use(std::string& text) { text_ = &text; }
+  void SampleStarted(const SampleStart& sample) override { *text_ += "Unpacking " + sample.path + " "; }
+  void SampleEnded(const SampleEnd& sample) override { *text_ += sample.decoded ? "Ok\n" : "Unknown data format\n"; }
+
+ private:
+  std::string* text_ = nullptr;
+};
+
 std::size_t CountOf(const std::string& text, const std::string& word) {
   std::size_t count = 0;
   for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++count;
@@ -105,16 +137,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   TStream& archive = content ? static_cast<TStream&>(*content) : *file;
 
-  static ExtractionRun run;
   std::deque<SinkFile> files;
   std::uint64_t spent = 0;
-  run.buffers.createOutput = [&](const std::string&) { return std::make_unique<Sink>(files.emplace_back(), spent); };
-  // The files are checked in the order they were made: every one in its turn.
-  run.buffers.createNewOutput = nullptr;
   std::string output;
-  TConsole console(&output);
+  // The writer and its threads live for the whole run, as in the program.
+  static SinkPlace place;
+  static LinePrinter lines;
+  static WavWriter writer(place, &lines);
+  place.Use(files, spent);
+  lines.Use(output);
   try {
-    ExtractArchive(archive, "fuzz.awd", run, console);
+    ExtractArchive(archive, "fuzz.awd", writer);
   } catch (const Exception&) {
     // A clear error of the tool's own: the run would end here with its line.
   } catch (const BudgetSpent&) {

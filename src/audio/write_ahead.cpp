@@ -80,13 +80,13 @@ void TWriteAhead::Release(SampleOutput& sample) {
   }
 }
 
-void TWriteAhead::Offer(const std::shared_ptr<SampleOutput>& sample, const OutputCreator& createNew) {
+void TWriteAhead::Offer(const std::shared_ptr<SampleOutput>& sample, TOutputPlace& place) {
   if (!sample->mayGoAhead || stopped_) return;
   sample->ahead = SampleOutput::Ahead::kQueued;
-  pool_.Submit([this, sample, &createNew] { MakeAhead(*sample, createNew); });
+  pool_.Submit([this, sample, &place] { MakeAhead(*sample, place); });
 }
 
-void TWriteAhead::MakeAhead(SampleOutput& sample, const OutputCreator& createNew) {
+void TWriteAhead::MakeAhead(SampleOutput& sample, TOutputPlace& place) {
   // Counted as running before the stop is looked at, so that UndoAfter either waits for this thread or this
   // thread sees the stop.
   ++running_;
@@ -98,7 +98,7 @@ void TWriteAhead::MakeAhead(SampleOutput& sample, const OutputCreator& createNew
   sample.DecodePending();
   bool made = false;
   try {
-    const std::unique_ptr<TStream> file = createNew(sample.path);
+    const std::unique_ptr<TStream> file = place.CreateNew(sample.path);
     sample.createdAhead = file != nullptr;
     made = sample.createdAhead && file->Write(Bytes(sample.pcm), sample.bytes) == sample.bytes;
   } catch (...) {
@@ -119,7 +119,7 @@ void TWriteAhead::Settle(SampleOutput* sample, AheadState state) {
 
 bool TWriteAhead::Help() { return pool_.RunOne(); }
 
-bool TWriteAhead::TakeBack(SampleOutput& sample, const OutputRemover& remove) {
+bool TWriteAhead::TakeBack(SampleOutput& sample, TOutputPlace& place) {
   auto state = SampleOutput::Ahead::kQueued;
   if (sample.ahead == SampleOutput::Ahead::kNo ||
       sample.ahead.compare_exchange_strong(state, SampleOutput::Ahead::kTaken)) {
@@ -132,13 +132,13 @@ bool TWriteAhead::TakeBack(SampleOutput& sample, const OutputRemover& remove) {
     settled_.wait(lock, [&] { return sample.ahead != SampleOutput::Ahead::kRunning; });
   }
   const bool made = state == SampleOutput::Ahead::kMade;
-  if (!made && sample.createdAhead) remove(sample.path);
+  if (!made && sample.createdAhead) place.Remove(sample.path);
   sample.createdAhead = false;
   sample.ahead = SampleOutput::Ahead::kTaken;
   return made;
 }
 
-bool TWriteAhead::UndoAfter(const SampleOutput& failing, TOrderedWorker& worker, const OutputRemover& remove) {
+bool TWriteAhead::UndoAfter(const SampleOutput& failing, TOrderedWorker& worker, TOutputPlace& place) {
   if (pool_.Threads() == 0) return false;
   const std::uint64_t collected = worker.Collected();
   stopped_ = true;
@@ -159,7 +159,7 @@ bool TWriteAhead::UndoAfter(const SampleOutput& failing, TOrderedWorker& worker,
       later.ahead.compare_exchange_strong(state, SampleOutput::Ahead::kFailed);
     }
   }
-  for (const std::string& path : made) remove(path);
+  for (const std::string& path : made) place.Remove(path);
   return !made.empty();
 }
 

@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,7 +15,7 @@
 
 #include "audio/adpcm.h"
 #include "audio/wav_format.h"
-#include "audio/writer_options.h"
+#include "audio/output_place.h"
 #include "streams/stream.h"
 #include "threads/ordered_worker.h"
 #include "threads/task_pool.h"
@@ -47,10 +46,6 @@ class ChunkBlockPool {
   std::vector<std::unique_ptr<ChunkBlock>> free_;
 };
 
-// Creates an output file under path; the writer's files are made through it (see WavBuffers).
-using OutputCreator = std::function<std::unique_ptr<TStream>(const std::string& path)>;
-using OutputRemover = std::function<void(const std::string& path)>;
-
 struct SampleOutput;
 
 // Where the making of a sample ahead of its turn stands.
@@ -68,25 +63,26 @@ class TWriteAhead {
   // A sample to be written under path, numbered in the order the samples come; worker carries out the steps of
   // the samples in their turn. While the sample lives, later samples with the same path are never made ahead.
   std::shared_ptr<SampleOutput> NewSample(const std::string& path, TOrderedWorker& worker);
-  // Has sample (whose single write is ready in it) made ahead by the pool, when that is safe; createNew makes a
-  // file only when nothing has its name yet.
-  void Offer(const std::shared_ptr<SampleOutput>& sample, const OutputCreator& createNew);
+  // Has sample (whose single write is ready in it) made ahead by the pool through place's CreateNew, when that
+  // is safe.
+  void Offer(const std::shared_ptr<SampleOutput>& sample, TOutputPlace& place);
   // Makes one offered sample ahead on the calling thread; false when none waits.
   bool Help();
   // In the sample's turn, on the worker: true when its file was made ahead and is whole. Otherwise the pool
-  // will not touch it any more, whatever it made of it is taken away with remove, and the worker makes it.
+  // will not touch it any more, whatever it made of it is taken away through place's Remove, and the worker
+  // makes it.
   // While a thread of the pool is still making it, the worker makes later samples ahead itself meanwhile.
-  bool TakeBack(SampleOutput& sample, const OutputRemover& remove);
+  bool TakeBack(SampleOutput& sample, TOutputPlace& place);
   // A step of sample failed in its turn on worker: stops making files ahead until worker's next error has been
   // collected (the steps after a failure are dropped), waits for those in the making and removes every file
   // made ahead for a later sample. True when there was one, so that the step is worth trying again.
-  bool UndoAfter(const SampleOutput& sample, TOrderedWorker& worker, const OutputRemover& remove);
+  bool UndoAfter(const SampleOutput& sample, TOrderedWorker& worker, TOutputPlace& place);
 
  private:
   friend struct SampleOutput;
   static std::size_t PathHash(const std::string& path);
   void Release(SampleOutput& sample);
-  void MakeAhead(SampleOutput& sample, const OutputCreator& createNew);
+  void MakeAhead(SampleOutput& sample, TOutputPlace& place);
   // A thread of the pool is done with sample (nullptr: it did not take one), which it leaves in state.
   void Settle(SampleOutput* sample, AheadState state);
 
@@ -125,11 +121,10 @@ struct SampleOutput {
   TWriteAhead* const owner;
   const std::uint64_t number;
   const std::string path;
-  std::string lineStart;          // "Unpacking <path>" and its padding
   std::unique_ptr<TStream> file;  // while the worker writes it
   AdpcmState state;               // the decoder's, when the worker decodes the sample
-  // What the run asks, and what its report of the sample tells.
-  const WriterOptions* options = nullptr;
+  // What the listener hears of the sample.
+  std::size_t key = 0;
   std::uint32_t id = 0;
   std::uint32_t dataSize = 0;
   std::uint64_t fileSize = 0;      // what the file takes when every write succeeds

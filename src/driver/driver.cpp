@@ -6,6 +6,7 @@
 
 #include "archive/compressed_archive.h"
 #include "bank/bank_tables.h"
+#include "bank/extraction.h"
 #include "driver/command_line.h"
 #include "driver/diagnostics.h"
 #include "driver/session.h"
@@ -32,11 +33,10 @@ ArchiveContents ReadArchiveContents(TStream& archive, const std::string& archive
   return contents;
 }
 
-void ExtractArchive(TStream& archive, const std::string& archiveName, ExtractionRun& run, TConsole& console) {
+void ExtractArchive(TStream& archive, const std::string& archiveName, WavWriter& writer) {
   const ArchiveContents contents = ReadArchiveContents(archive, archiveName);
-  for (int pass = 1; pass <= 3; ++pass) {
-    RunPass(pass, contents.bank, contents.regions, archiveName, archive, run, console);
-  }
+  const ExtractionPlan plan = PlanExtraction(contents.bank, contents.regions, archiveName, "", IdSelection());
+  RunPlan(plan, contents.bank, archive, writer);
 }
 
 ArchiveStreams OpenArchiveStreams(const TSearchRec& match, ArchiveKind kind, std::unique_ptr<TFileStream> file) {
@@ -55,10 +55,10 @@ ArchiveStreams OpenArchiveStreams(const TSearchRec& match, ArchiveKind kind, std
   return streams;
 }
 
-void ProcessMatch(const TSearchRec& match, ExtractionRun& run, TConsole& console) {
+void ProcessMatch(const TSearchRec& match, TConsole& console) {
   const CommandLine line;
   TDiagnostics diagnostics(TConsole::StdErr(), false);
-  TSession session(line, console, diagnostics, run);
+  TSession session(line, console, diagnostics);
   session.ProcessMatch(match);
 }
 
@@ -96,8 +96,7 @@ int MainSequence(const std::vector<std::string>& args, TConsole& console, TConso
     }
     return 0;
   }
-  ExtractionRun run;
-  TSession session(line, console, diagnostics, run);
+  TSession session(line, console, diagnostics);
   try {
     return session.Run();
   } catch (const Exception& error) {

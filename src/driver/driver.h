@@ -12,6 +12,7 @@
 #include "archive/directory.h"
 #include "archive/identify.h"
 #include "archive/wrapper.h"
+#include "audio/wav_writer.h"
 #include "bank/passes.h"
 #include "bank/sample_record.h"
 #include "platform/console.h"
@@ -42,9 +43,10 @@ struct ArchiveContents {
 ArchiveContents ReadArchiveContents(TStream& archive, const std::string& archiveName);
 
 // The work on one open archive stream, from its header to its last pass: reads the header and the directory,
-// parses the two bank tables and runs passes 1, 2 and 3, each writing into a folder named after archiveName.
-// The directory and the bank state live only for the call. Errors of the archive's content escape.
-void ExtractArchive(TStream& archive, const std::string& archiveName, ExtractionRun& run, TConsole& console);
+// parses the two bank tables and runs passes 1, 2 and 3, each writing every sample into a folder named after
+// archiveName, through writer. The directory and the bank state live only for the call. Errors of the archive's
+// content escape.
+void ExtractArchive(TStream& archive, const std::string& archiveName, WavWriter& writer);
 
 // The streams of one archive, released in a fixed order before the next match.
 struct ArchiveStreams {
@@ -60,10 +62,9 @@ struct ArchiveStreams {
 // the decompressing stream.
 ArchiveStreams OpenArchiveStreams(const TSearchRec& match, ArchiveKind kind, std::unique_ptr<TFileStream> file);
 
-// Opens, identifies and processes one match of the search; the file is opened where the search found it (its
-// Path). A match that cannot be opened is reported and skipped; a file that is no archive is skipped without a
-// word. Errors of an archive's content escape to the caller. run holds what the extraction keeps for the whole
-// run.
-void ProcessMatch(const TSearchRec& match, ExtractionRun& run, TConsole& console);
+// Opens, identifies and extracts one match of the search as a run without options does; the file is opened
+// where the search found it (its Path). A match that cannot be opened is reported and skipped; a file that is no
+// archive is skipped without a word. Errors of an archive's content escape to the caller.
+void ProcessMatch(const TSearchRec& match, TConsole& console);
 
 }  // namespace tarnwell

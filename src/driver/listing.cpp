@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "audio/wav_writer.h"
+#include "audio/wav_format.h"
 #include "bank/id_selection.h"
 #include "driver/human_format.h"
 #include "messages/message_table.h"

@@ -1,6 +1,6 @@
 #include "driver/run_report.h"
 
-#include "audio/wav_writer.h"
+#include "audio/wav_format.h"
 
 namespace tarnwell {
 
@@ -20,29 +20,23 @@ std::uint64_t SampleEntry::WavBytes() const {
   return kWavHeaderBytes + (Decodable() ? std::uint64_t{4} * codedBytes : 0);
 }
 
-std::vector<SampleEntry> PlanSamples(const BankState& bank, const PassRegions& regions,
-                                     const std::string& archiveName, const std::string& outputRoot,
-                                     const IdSelection& selection) {
-  std::vector<SampleEntry> plan;
-  for (int pass = 1; pass <= 3; ++pass) {
-    const std::vector<ExtractionPair> order = PassOrder(pass, bank, regions);
-    if (order.empty()) continue;
-    const std::string folder = PassOutputFolder(pass, archiveName, outputRoot);
-    for (const ExtractionPair& pair : order) {
-      const SampleRecord& r = bank.records[pair.record - 1];
-      if (!selection.Selects(r.id)) continue;
-      SampleEntry entry;
+std::vector<SampleEntry> PlanSamples(const ExtractionPlan& plan, const BankState& bank) {
+  std::vector<SampleEntry> entries(plan.chosen);
+  for (const PassPlan& pass : plan.passes) {
+    for (const PlannedSample& planned : pass.samples) {
+      if (!planned.chosen) continue;
+      const SampleRecord& r = bank.records[planned.record - 1];
+      SampleEntry& entry = entries[planned.key];
       entry.id = r.id;
-      entry.pass = pass;
-      entry.path = SampleWavPath(folder, r.id);
+      entry.pass = pass.pass;
+      entry.path = planned.path;
       entry.codec = r.codec;
       entry.sampleRate = r.sampleRate;
       entry.channels = r.channels;
       entry.codedBytes = r.dataSize;
-      plan.push_back(std::move(entry));
     }
   }
-  return plan;
+  return entries;
 }
 
 ArchiveReport::Verdict ArchiveReport::TestVerdict() const {

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "archive/identify.h"
-#include "bank/id_selection.h"
-#include "bank/passes.h"
+#include "bank/extraction_plan.h"
 #include "bank/sample_record.h"
 
 namespace tarnwell {
@@ -41,11 +40,9 @@ struct SampleEntry {
   std::uint64_t WavBytes() const;
 };
 
-// The samples of an archive in the order extraction writes them, those that selection chooses: passes 1, 2 and
-// 3 in turn, each in its own order, each sample with the path extraction gives it under outputRoot.
-std::vector<SampleEntry> PlanSamples(const BankState& bank, const PassRegions& regions,
-                                     const std::string& archiveName, const std::string& outputRoot,
-                                     const IdSelection& selection);
+// The chosen samples of plan in the order extraction writes them, each at the place of its key, with the path
+// extraction gives it.
+std::vector<SampleEntry> PlanSamples(const ExtractionPlan& plan, const BankState& bank);
 
 struct ErrorReport {
   std::string kind;
@@ -58,7 +55,7 @@ struct ArchiveReport {
   std::string name;  // its bare name
   ArchiveKind kind = ArchiveKind::kNone;  // kNone: the file could not be opened
   std::vector<SampleEntry> samples;
-  std::size_t finished = 0;  // samples the writer has finished, from the first
+  std::size_t finished = 0;  // how many samples the writer has finished
   std::optional<ErrorReport> error;
   std::vector<std::string> cutShort;  // test mode: why the archive is cut short
 

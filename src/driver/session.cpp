@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "audio/wav_writer.h"
+#include "bank/extraction.h"
+#include "bank/extraction_plan.h"
 #include "driver/driver.h"
 #include "driver/human_format.h"
 #include "driver/listing.h"
@@ -14,6 +15,10 @@ namespace tarnwell {
 namespace {
 
 constexpr std::size_t kDrainPiece = 64 * 1024;
+// The column that a sample's line pads its path to before its result.
+constexpr std::size_t kProgressColumn = 50;
+// The result of a sample whose existing file was kept.
+constexpr const char* kKeptResult = "Kept (file exists)";
 
 RunMode ModeOf(const CommandLine& line) {
   return line.list ? RunMode::kList : line.test ? RunMode::kTest : RunMode::kExtract;
@@ -44,17 +49,18 @@ std::string PaddedPath(const std::string& path) {
 
 }  // namespace
 
-TSession::TSession(const CommandLine& line, TConsole& out, TDiagnostics& diagnostics, ExtractionRun& run)
-    : line_(line), mode_(ModeOf(line)), out_(out), diagnostics_(diagnostics), run_(run) {
-  WriterOptions& options = run_.buffers.options;
-  options.mode = line.test ? OutputMode::kTest : line.noClobber ? OutputMode::kNoClobber : OutputMode::kWrite;
-  options.printLines = mode_ == RunMode::kExtract && TextLines();
-  options.observer = this;
-  run_.outputRoot = OutputRoot(line.outputDir);
-  run_.selection = IdSelection(line.include, line.exclude);
+TSession::TSession(const CommandLine& line, TConsole& out, TDiagnostics& diagnostics)
+    : line_(line),
+      mode_(ModeOf(line)),
+      out_(out),
+      diagnostics_(diagnostics),
+      outputRoot_(OutputRoot(line.outputDir)),
+      selection_(line.include, line.exclude) {
+  TOutputPlace& place = line.test        ? static_cast<TOutputPlace&>(testOutput_)
+                        : line.noClobber ? static_cast<TOutputPlace&>(keepingOutput_)
+                                         : FileOutput();
+  writer_ = std::make_unique<WavWriter>(place, this);
 }
-
-TSession::~TSession() { run_.buffers.options.observer = nullptr; }
 
 int TSession::Run() {
   if (TextLines()) {
@@ -150,14 +156,11 @@ void TSession::ProcessArchive(const TSearchRec& match, ArchiveKind kind, std::un
 
 void TSession::Work(const TSearchRec& match, TStream& stream, TDecompressionStream* inflater) {
   const ArchiveContents contents = ReadArchiveContents(stream, match.Name);
+  const ExtractionPlan plan = PlanExtraction(contents.bank, contents.regions, match.Name, outputRoot_, selection_);
   // A plain extraction prints as it goes and keeps nothing of its samples.
-  if (mode_ != RunMode::kExtract || line_.json || line_.quiet) {
-    current_.samples = PlanSamples(contents.bank, contents.regions, match.Name, run_.outputRoot, run_.selection);
-  }
+  if (mode_ != RunMode::kExtract || line_.json || line_.quiet) current_.samples = PlanSamples(plan, contents.bank);
   if (mode_ == RunMode::kList) return;
-  for (int pass = 1; pass <= 3; ++pass) {
-    RunPass(pass, contents.bank, contents.regions, match.Name, stream, run_, out_);
-  }
+  RunPlan(plan, contents.bank, stream, *writer_);
   if (mode_ == RunMode::kTest) CheckWhole(match, contents.directory, stream, inflater);
 }
 
@@ -274,21 +277,30 @@ void TSession::Finish() {
   }
 }
 
-void TSession::SampleFinished(const SampleReport& report) {
+void TSession::SampleStarted(const SampleStart& sample) {
+  if (mode_ == RunMode::kExtract && TextLines()) out_.Print(Message(msgUnpacking), PaddedPath(sample.path));
+}
+
+void TSession::SampleEnded(const SampleEnd& report) {
+  if (mode_ == RunMode::kExtract && TextLines()) {
+    out_.PrintLn(report.kept ? kKeptResult : Message(report.decoded ? msgOk : msgUnknownFormat));
+  }
+  const std::uint64_t bytesWritten = mode_ == RunMode::kTest ? 0 : report.fileBytes;
   ++samplesDone_;
-  bytesWritten_ += report.bytesWritten;
+  bytesWritten_ += bytesWritten;
   if (report.kept) {
     ++keptFiles_;
   } else if (mode_ == RunMode::kExtract) {
     ++written_;
   }
-  if (inArchive_ && current_.finished < current_.samples.size()) {
-    SampleEntry& sample = current_.samples[current_.finished++];
+  if (inArchive_ && report.key < current_.samples.size()) {
+    ++current_.finished;
+    SampleEntry& sample = current_.samples[report.key];
     sample.finished = true;
     sample.decoded = report.decoded;
     sample.bytesMissing = report.bytesMissing;
     sample.kept = report.kept;
-    sample.bytesWritten = report.bytesWritten;
+    sample.bytesWritten = bytesWritten;
     if (mode_ == RunMode::kTest && TextLines()) {
       out_.PrintLn("Testing ", PaddedPath(sample.path), TestResult(sample));
       return;

@@ -4,14 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "archive/directory.h"
 #include "archive/identify.h"
-#include "audio/writer_options.h"
+#include "audio/output_place.h"
+#include "audio/wav_writer.h"
+#include "bank/id_selection.h"
 #include "bank/passes.h"
+#include "driver/output_places.h"
 #include "driver/command_line.h"
 #include "driver/diagnostics.h"
 #include "driver/json_report.h"
@@ -24,11 +28,10 @@
 
 namespace tarnwell {
 
-class TSession : public SampleObserver {
+class TSession : public TSampleListener {
  public:
-  // Sets run up for the options of line and hears of its samples while the session lives.
-  TSession(const CommandLine& line, TConsole& out, TDiagnostics& diagnostics, ExtractionRun& run);
-  ~TSession() override;
+  // A run over the options of line.
+  TSession(const CommandLine& line, TConsole& out, TDiagnostics& diagnostics);
   TSession(const TSession&) = delete;
   TSession& operator=(const TSession&) = delete;
 
@@ -42,7 +45,8 @@ class TSession : public SampleObserver {
   // Returns the exit code, 1.
   int EndWithError(const Exception& error);
 
-  void SampleFinished(const SampleReport& report) override;
+  void SampleStarted(const SampleStart& sample) override;
+  void SampleEnded(const SampleEnd& sample) override;
 
  private:
   bool TextLines() const { return !line_.quiet && !line_.json; }
@@ -65,7 +69,11 @@ class TSession : public SampleObserver {
   const RunMode mode_;
   TConsole& out_;
   TDiagnostics& diagnostics_;
-  ExtractionRun& run_;
+  TTestOutput testOutput_;
+  TKeepingOutput keepingOutput_;
+  std::string outputRoot_;  // where the pass folders go, ending in a separator; empty for the working folder
+  IdSelection selection_;
+  std::unique_ptr<WavWriter> writer_;
 
   bool inArchive_ = false;  // current_ is an archive at work
   ArchiveReport current_;

@@ -9,7 +9,9 @@
 #include "audio/wav_writer.h"
 #include "streams/errors.h"
 #include "streams/memory_stream.h"
+#include "support/line_printer.h"
 #include "support/pattern.h"
+#include "support/scripted_output.h"
 
 namespace tarnwell {
 namespace {
@@ -42,13 +44,14 @@ TEST(WavWriterFaults, EveryFailedWriteIsRaisedAndNeverEndsInAResult) {
     // Made in its turn, or first ahead of it (where the write fails too, and the file is made again in its turn).
     for (const std::size_t aheadThreads : {0, 2}) {
       TMemoryStream archive(test::PatternBytes(40000));
-      WavBuffers buffers(true, aheadThreads);
-      buffers.createOutput = [&](const std::string&) { return std::make_unique<FailingOutput>(c.failAt); };
-      buffers.createNewOutput = buffers.createOutput;
-      buffers.removeOutput = [](const std::string&) {};
+      test::TScriptedOutput place;
+      place.create = [&](const std::string&) { return std::make_unique<FailingOutput>(c.failAt); };
+      place.createNew = place.create;
       std::string console;
-      TConsole out(&console);
-      EXPECT_THROW(WriteSampleWav({1, 8000, c.codec, 16, 1, 32769}, "o/", archive, buffers, out), EWriteError)
+      test::TLinePrinter lines(console);
+      WavWriter writer(place, &lines, true, aheadThreads);
+      EXPECT_THROW(WriteSampleWav({1, 8000, c.codec, 16, 1, 32769}, "o/00000001.wav", 0, archive, writer),
+                   EWriteError)
           << c.what << ", " << aheadThreads << " ahead";
       EXPECT_EQ(console, "Unpacking o/00000001.wav" + std::string(36, ' ')) << c.what << ", " << aheadThreads;
     }
@@ -71,18 +74,16 @@ class CountingArchive : public TMemoryStream {
 // claimed size for output that is dropped.
 TEST(WavWriterFaults, AFailedWriteStopsTheReading) {
   constexpr std::uint32_t kClaimed = 8192u * 32768u;
-  using DecodeOn = WavBuffers::DecodeOn;
+  using DecodeOn = WavWriter::DecodeOn;
   const std::pair<bool, DecodeOn> ways[] = {
       {true, DecodeOn::kReader}, {true, DecodeOn::kWriter}, {false, DecodeOn::kBalanced}};
   for (const auto& [writeBehind, decodeOn] : ways) {
     CountingArchive archive(test::PatternBytes(40000));
-    WavBuffers buffers(writeBehind);
-    buffers.decodeOn = decodeOn;
-    buffers.createOutput = [&](const std::string&) { return std::make_unique<FailingOutput>(2); };
-    buffers.createNewOutput = nullptr;
-    std::string console;
-    TConsole out(&console);
-    EXPECT_THROW(WriteSampleWav({1, 8000, 2, 16, 1, kClaimed}, "o/", archive, buffers, out), EWriteError);
+    test::TScriptedOutput place;
+    place.create = [&](const std::string&) { return std::make_unique<FailingOutput>(2); };
+    WavWriter writer(place, nullptr, writeBehind);
+    writer.decodeOn = decodeOn;
+    EXPECT_THROW(WriteSampleWav({1, 8000, 2, 16, 1, kClaimed}, "o/00000001.wav", 0, archive, writer), EWriteError);
     // The queue lets the reading run a few dozen chunks ahead of the writes at most.
     EXPECT_LT(archive.asked, 64u * 32768u)
         << "write behind: " << writeBehind << ", decoding on " << static_cast<int>(decodeOn);

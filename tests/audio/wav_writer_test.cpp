@@ -8,6 +8,7 @@
 #include "streams/bytes.h"
 #include "streams/errors.h"
 #include "streams/memory_stream.h"
+#include "support/line_printer.h"
 #include "support/scratch.h"
 
 namespace tarnwell {
@@ -24,10 +25,10 @@ struct Written {
 Written Write(const WavSample& sample, const std::vector<std::uint8_t>& archiveBytes) {
   test::MakeFolder("o");
   TMemoryStream archive(archiveBytes);
-  WavBuffers buffers;
   Written w;
-  TConsole console(&w.console);
-  WriteSampleWav(sample, "o/", archive, buffers, console);
+  test::TLinePrinter lines(w.console);
+  WavWriter writer(FileOutput(), &lines);
+  WriteSampleWav(sample, SampleWavPath("o/", sample.id), 0, archive, writer);
   w.console = test::Portable(w.console);
   w.file = test::ReadFile(SampleWavPath("o/", sample.id));
   w.archiveLeftAt = archive.Position();
@@ -101,10 +102,10 @@ TEST(WavWriter, PathAndProgressLine) {
     test::ScratchDir scratch;
     test::MakeFolder(c.folder);
     TMemoryStream archive;
-    WavBuffers buffers;
     std::string console;
-    TConsole out(&console);
-    WriteSampleWav({c.id, 8000, c.codec, 16, 1, 0}, c.folder, archive, buffers, out);
+    test::TLinePrinter lines(console);
+    WavWriter writer(FileOutput(), &lines);
+    WriteSampleWav({c.id, 8000, c.codec, 16, 1, 0}, SampleWavPath(c.folder, c.id), 0, archive, writer);
     EXPECT_EQ(test::Portable(console), c.line);
     EXPECT_TRUE(test::FileExists(SampleWavPath(c.folder, c.id)));
   }
@@ -124,10 +125,8 @@ TEST(WavWriter, DecodesInChunksFromWhereTheStreamStands) {
       DecodeChunk(state, std::span(data).subspan(100), channels, expected);
 
       test::MakeFolder("o");
-      WavBuffers buffers;
-      std::string console;
-      TConsole out(&console);
-      WriteSampleWav({5, 22050, 2, 16, channels, size}, "o/", archive, buffers, out);
+      WavWriter writer;
+      WriteSampleWav({5, 22050, 2, 16, channels, size}, "o/00000005.wav", 0, archive, writer);
       EXPECT_EQ(archive.Position(), 100 + size);
       const std::vector<std::uint8_t> file = test::ReadFile("o/00000005.wav");
       ASSERT_EQ(file.size(), kWavHeaderBytes + 4u * size);
@@ -169,11 +168,11 @@ TEST(WavWriter, ReplacesAnExistingFile) {
 TEST(WavWriter, FailuresAreRaisedAndNeverReportedAsOk) {
   test::ScratchDir scratch;
   TMemoryStream archive(RandomBytes(100, 4));
-  WavBuffers buffers;
   std::string console;
-  TConsole out(&console);
+  test::TLinePrinter lines(console);
+  WavWriter writer(FileOutput(), &lines);
   try {
-    WriteSampleWav({1, 8000, 2, 16, 1, 10}, "missing/", archive, buffers, out);
+    WriteSampleWav({1, 8000, 2, 16, 1, 10}, "missing/00000001.wav", 0, archive, writer);
     ADD_FAILURE() << "no error";
   } catch (const EFCreateError& error) {
     EXPECT_EQ(error.Message(), "Cannot create file missing/00000001.wav");
@@ -185,7 +184,7 @@ TEST(WavWriter, FailuresAreRaisedAndNeverReportedAsOk) {
     GTEST_SKIP() << "no device refuses writes on Windows; WavWriterFaults shows failed writes through the seam";
   }
   console.clear();
-  EXPECT_THROW(WriteSampleWav({1, 8000, 2, 16, 1, 10}, "full/", archive, buffers, out), EWriteError);
+  EXPECT_THROW(WriteSampleWav({1, 8000, 2, 16, 1, 10}, "full/00000001.wav", 0, archive, writer), EWriteError);
   EXPECT_EQ(console.find("Ok"), std::string::npos);
 }
 

@@ -12,7 +12,9 @@
 #include "audio/wav_writer.h"
 #include "streams/errors.h"
 #include "streams/memory_stream.h"
+#include "support/line_printer.h"
 #include "support/pattern.h"
+#include "support/scripted_output.h"
 
 namespace tarnwell {
 namespace {
@@ -116,18 +118,19 @@ Outcome WriteAll(FakeDisk& disk, std::size_t aheadThreads) {
   TMemoryStream archive(test::PatternBytes(40000));
   Outcome outcome;
   {
-    WavBuffers buffers(aheadThreads > 0, aheadThreads);
-    buffers.createOutput = [&](const std::string& path) { return disk.Create(path); };
-    buffers.createNewOutput = [&](const std::string& path) { return disk.CreateNew(path); };
-    buffers.removeOutput = [&](const std::string& path) { disk.Remove(path); };
-    TConsole console(&outcome.console);
+    test::TScriptedOutput place;
+    place.create = [&](const std::string& path) { return disk.Create(path); };
+    place.createNew = [&](const std::string& path) { return disk.CreateNew(path); };
+    place.remove = [&](const std::string& path) { disk.Remove(path); };
+    test::TLinePrinter lines(outcome.console);
+    WavWriter writer(place, &lines, aheadThreads > 0, aheadThreads);
     try {
       try {
-        for (const WavSample& sample : kSamples) QueueSampleWav(sample, "d/", archive, buffers, console);
+        for (const WavSample& sample : kSamples) QueueSampleWav(sample, SampleWavPath("d/", sample.id), 0, archive, writer);
       } catch (...) {
-        buffers.output.WaitAndRethrow(std::current_exception());
+        writer.output.WaitAndRethrow(std::current_exception());
       }
-      buffers.output.Wait();
+      writer.output.Wait();
     } catch (const Exception& error) {
       outcome.error = error.Kind() + ": " + error.Message();
     }

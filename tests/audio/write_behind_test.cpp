@@ -13,6 +13,9 @@
 #include <random>
 
 #include "bank/passes.h"
+#include "support/line_printer.h"
+#include "support/run_pass.h"
+#include "support/scripted_output.h"
 #include "compression/decompression_stream.h"
 #include "streams/errors.h"
 #include "streams/memory_stream.h"
@@ -100,16 +103,16 @@ struct Outcome {
 struct Mode {
   const char* name;
   bool writeBehind;
-  WavBuffers::DecodeOn decodeOn;
+  WavWriter::DecodeOn decodeOn;
   std::size_t aheadThreads;
 };
-constexpr Mode kWithin = {"within", false, WavBuffers::DecodeOn::kBalanced, 0};
-constexpr Mode kBehind[] = {{"behind, balanced", true, WavBuffers::DecodeOn::kBalanced, 0},
-                            {"behind, decoded by the reader", true, WavBuffers::DecodeOn::kReader, 0},
-                            {"behind, decoded by the writer", true, WavBuffers::DecodeOn::kWriter, 0},
-                            {"1 ahead, balanced", true, WavBuffers::DecodeOn::kBalanced, 1},
-                            {"2 ahead, decoded by the reader", true, WavBuffers::DecodeOn::kReader, 2},
-                            {"4 ahead, decoded by the writers", true, WavBuffers::DecodeOn::kWriter, 4}};
+constexpr Mode kWithin = {"within", false, WavWriter::DecodeOn::kBalanced, 0};
+constexpr Mode kBehind[] = {{"behind, balanced", true, WavWriter::DecodeOn::kBalanced, 0},
+                            {"behind, decoded by the reader", true, WavWriter::DecodeOn::kReader, 0},
+                            {"behind, decoded by the writer", true, WavWriter::DecodeOn::kWriter, 0},
+                            {"1 ahead, balanced", true, WavWriter::DecodeOn::kBalanced, 1},
+                            {"2 ahead, decoded by the reader", true, WavWriter::DecodeOn::kReader, 2},
+                            {"4 ahead, decoded by the writers", true, WavWriter::DecodeOn::kWriter, 4}};
 
 Outcome RunWith(const Mode& mode, Fault fault, std::uint32_t at) {
   test::ScratchDir scratch;
@@ -128,23 +131,27 @@ Outcome RunWith(const Mode& mode, Fault fault, std::uint32_t at) {
   TStream& archive = fault == Fault::kDamagedStream ? static_cast<TStream&>(damaged) : plain;
 
   Outcome outcome;
-  TConsole console(&outcome.console);
-  ExtractionRun run(mode.writeBehind, mode.aheadThreads);
-  run.buffers.decodeOn = mode.decodeOn;
-  if (fault == Fault::kWrite && !test::MakeFullFile(path)) {
+  test::TLinePrinter lines(outcome.console);
+  test::TScriptedOutput refusing;
+  const bool refuse = fault == Fault::kWrite && !test::MakeFullFile(path);
+  if (refuse) {
     // No device refuses writes on Windows: the failing file's stream takes no byte instead, and is never made
     // ahead of its turn.
-    run.buffers.createOutput = [name = FileName(at)](const std::string& created) -> std::unique_ptr<TStream> {
+    refusing.create = [name = FileName(at)](const std::string& created) -> std::unique_ptr<TStream> {
       if (created.ends_with(name)) return std::make_unique<RefusingOutput>();
-      return CreateOutputFile(created);
+      return FileOutput().Create(created);
     };
-    run.buffers.createNewOutput = [name = FileName(at)](const std::string& created) -> std::unique_ptr<TStream> {
-      return created.ends_with(name) ? nullptr : CreateNewOutputFile(created);
+    refusing.createNew = [name = FileName(at)](const std::string& created) -> std::unique_ptr<TStream> {
+      return created.ends_with(name) ? nullptr : FileOutput().CreateNew(created);
     };
+    refusing.remove = [](const std::string& made) { FileOutput().Remove(made); };
   }
+  WavWriter writer(refuse ? static_cast<TOutputPlace&>(refusing) : FileOutput(), &lines, mode.writeBehind,
+                   mode.aheadThreads);
+  writer.decodeOn = mode.decodeOn;
   try {
-    RunPass(1, Bank(), {RegionLocation{0, static_cast<std::uint32_t>(content.size())}, {}, {}}, "snd.awd", archive,
-            run, console);
+    test::RunPass(1, Bank(), {RegionLocation{0, static_cast<std::uint32_t>(content.size())}, {}, {}}, "snd.awd",
+                  archive, writer);
   } catch (const Exception& error) {
     outcome.error = error.Kind() + ": " + error.Message();
   }

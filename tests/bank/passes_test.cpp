@@ -10,6 +10,8 @@
 #include "streams/errors.h"
 #include "platform/folders.h"
 #include "streams/memory_stream.h"
+#include "support/line_printer.h"
+#include "support/run_pass.h"
 #include "support/scratch.h"
 
 namespace tarnwell {
@@ -39,10 +41,10 @@ struct PassResult {
 PassResult RunOnePass(int pass, const BankState& bank, const PassRegions& regions,
                       const std::vector<std::uint8_t>& archiveBytes) {
   TMemoryStream archive(archiveBytes);
-  ExtractionRun run;
   PassResult result;
-  TConsole console(&result.console);
-  RunPass(pass, bank, regions, "snd.awd", archive, run, console);
+  test::TLinePrinter lines(result.console);
+  WavWriter writer(FileOutput(), &lines);
+  test::RunPass(pass, bank, regions, "snd.awd", archive, writer);
   result.console = test::Portable(result.console);
   result.archiveLeftAt = archive.Position();
   return result;

@@ -144,8 +144,7 @@ TEST(Driver, UnopenableMatchIsReportedAndSkipped) {
   gone.Path = "sub/gone.awd";
   std::string output;
   TConsole console(&output);
-  ExtractionRun run;
-  ProcessMatch(gone, run, console);
+  ProcessMatch(gone, console);
   EXPECT_EQ(test::Portable(output), "Unable to open file gone.awd\n");
 }
 

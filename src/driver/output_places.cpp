@@ -1,14 +1,24 @@
-#include "audio/writer_options.h"
+#include "driver/output_places.h"
 
 #include <algorithm>
 #include <array>
 
 #include "audio/wav_format.h"
-#include "streams/errors.h"
 #include "platform/file_stream.h"
 #include "platform/folders.h"
+#include "streams/errors.h"
+#include "streams/null_stream.h"
 
 namespace tarnwell {
+
+std::unique_ptr<TStream> TTestOutput::Create(const std::string&) { return std::make_unique<TNullStream>(); }
+
+std::unique_ptr<TStream> TTestOutput::CreateNew(const std::string&) { return std::make_unique<TNullStream>(); }
+
+std::unique_ptr<TStream> TKeepingOutput::Create(const std::string& path) {
+  if (KeepsExistingOutput(path)) return nullptr;
+  return TFileOutput::Create(path);
+}
 
 bool KeepsExistingOutput(const std::string& path) {
   if (!PathExists(path)) return false;

@@ -1,14 +1,16 @@
-// What a run asks of the passes and the writer besides writing every file: a selection of samples, test mode
-// (decode, write nothing) and keeping files that exist, with an observer that hears every finished sample in
-// order. Each holds whether the writer works within its calls or behind them, with the decoding on either
-// thread.
+// What a run asks of the passes and the writer besides writing every file: a selection of samples, a test
+// (decode into a place that keeps nothing) and keeping files that exist, with a listener that hears every
+// sample in order. Each holds whether the writer works within its calls or behind them, with the decoding on
+// either thread.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "bank/passes.h"
+#include "driver/output_places.h"
 #include "streams/memory_stream.h"
+#include "support/line_printer.h"
 #include "support/pattern.h"
+#include "support/run_pass.h"
 #include "support/scratch.h"
 
 namespace tarnwell {
@@ -52,42 +54,55 @@ struct Heard {
   bool operator==(const Heard&) const = default;
 };
 
-class Recorder : public SampleObserver {
+// What the run does with its output: writes every file, tests (keeps nothing), or keeps what exists.
+enum class Mode { kWrite, kTest, kNoClobber };
+
+// Hears every sample; a run that writes files prints their lines too.
+class Recorder : public TSampleListener {
  public:
-  void SampleFinished(const SampleReport& r) override {
-    heard.push_back({r.path, r.id, r.decoded, r.bytesMissing, r.kept, r.bytesWritten});
+  Recorder(std::string& console, bool printLines) : lines_(console), printLines_(printLines) {}
+  void SampleStarted(const SampleStart& sample) override {
+    if (printLines_) lines_.SampleStarted(sample);
+  }
+  void SampleEnded(const SampleEnd& r) override {
+    if (printLines_) lines_.SampleEnded(r);
+    heard.push_back({r.path, r.id, r.decoded, r.bytesMissing, r.kept, r.fileBytes});
   }
   std::vector<Heard> heard;
+
+ private:
+  test::TLinePrinter lines_;
+  bool printLines_;
 };
 
 struct Placement {
   bool writeBehind;
-  WavBuffers::DecodeOn decodeOn;
+  WavWriter::DecodeOn decodeOn;
 };
-constexpr Placement kPlacements[] = {{false, WavBuffers::DecodeOn::kBalanced},
-                                     {true, WavBuffers::DecodeOn::kBalanced},
-                                     {true, WavBuffers::DecodeOn::kReader},
-                                     {true, WavBuffers::DecodeOn::kWriter}};
+constexpr Placement kPlacements[] = {{false, WavWriter::DecodeOn::kBalanced},
+                                     {true, WavWriter::DecodeOn::kBalanced},
+                                     {true, WavWriter::DecodeOn::kReader},
+                                     {true, WavWriter::DecodeOn::kWriter}};
 
 struct Result {
   std::string console;
   std::vector<Heard> heard;
 };
 
-Result RunPassWith(const Placement& placement, OutputMode mode, const IdSelection& selection) {
-  ExtractionRun run(placement.writeBehind);
-  run.buffers.decodeOn = placement.decodeOn;
-  run.buffers.options.mode = mode;
-  run.buffers.options.printLines = mode != OutputMode::kTest;
-  Recorder recorder;
-  run.buffers.options.observer = &recorder;
-  run.selection = selection;
+Result RunPassWith(const Placement& placement, Mode mode, const IdSelection& selection) {
+  Result result;
+  Recorder recorder(result.console, mode != Mode::kTest);
+  TTestOutput testOutput;
+  TKeepingOutput keepingOutput;
+  TOutputPlace& place = mode == Mode::kTest        ? static_cast<TOutputPlace&>(testOutput)
+                        : mode == Mode::kNoClobber ? static_cast<TOutputPlace&>(keepingOutput)
+                                                   : FileOutput();
+  WavWriter writer(place, &recorder, placement.writeBehind);
+  writer.decodeOn = placement.decodeOn;
   const std::vector<std::uint8_t> content = Content();
   TMemoryStream archive(content);
-  Result result;
-  TConsole console(&result.console);
-  RunPass(1, Bank(), {RegionLocation{0, static_cast<std::uint32_t>(content.size())}, {}, {}}, "s.awd", archive, run,
-          console);
+  test::RunPass(1, Bank(), {RegionLocation{0, static_cast<std::uint32_t>(content.size())}, {}, {}}, "s.awd", archive,
+                writer, selection);
   result.heard = recorder.heard;
   return result;
 }
@@ -101,55 +116,54 @@ Heard Written(std::uint32_t id, std::uint64_t missing = 0) {
 
 std::vector<std::uint8_t> FileOf(std::uint32_t id) { return test::ReadFile(Path(id)); }
 
-TEST(RunOptions, ASelectionReadsPastWhatItLeavesOut) {
+TEST(OutputPlaces, ASelectionReadsPastWhatItLeavesOut) {
   for (const Placement& placement : kPlacements) {
     std::vector<std::vector<std::uint8_t>> all;
     {
       test::ScratchDir scratch;
-      const Result whole = RunPassWith(placement, OutputMode::kWrite, {});
+      const Result whole = RunPassWith(placement, Mode::kWrite, {});
       EXPECT_EQ(whole.heard, (std::vector<Heard>{Written(1), Written(2), Written(3), Written(4),
                                                  Written(5, kMissing)}));
       for (std::uint32_t id = 1; id <= 5; ++id) all.push_back(FileOf(id));
     }
     test::ScratchDir scratch;
-    const Result chosen = RunPassWith(placement, OutputMode::kWrite, IdSelection({"0000000?"}, {"00000002"}));
+    const Result chosen = RunPassWith(placement, Mode::kWrite, IdSelection({"0000000?"}, {"00000002"}));
     EXPECT_EQ(chosen.heard, (std::vector<Heard>{Written(1), Written(3), Written(4), Written(5, kMissing)}));
     EXPECT_EQ(chosen.console.find("00000002"), std::string::npos);
     EXPECT_FALSE(test::FileExists(Path(2)));
     for (std::uint32_t id : {1u, 3u, 4u, 5u}) EXPECT_EQ(FileOf(id), all[id - 1]) << id;
 
     // Nothing chosen in a pass: no folder, no line.
-    const Result none = RunPassWith(placement, OutputMode::kWrite, IdSelection({}, {"*"}));
+    const Result none = RunPassWith(placement, Mode::kWrite, IdSelection({}, {"*"}));
     EXPECT_TRUE(none.heard.empty());
     EXPECT_EQ(none.console, "");
   }
 }
 
-TEST(RunOptions, TestModeDecodesAndWritesNothing) {
+TEST(OutputPlaces, TestModeDecodesAndWritesNothing) {
   for (const Placement& placement : kPlacements) {
     test::ScratchDir scratch;
-    const Result result = RunPassWith(placement, OutputMode::kTest, {});
-    std::vector<Heard> expected = {Written(1), Written(2), Written(3), Written(4), Written(5, kMissing)};
-    for (Heard& heard : expected) heard.written = 0;
-    EXPECT_EQ(result.heard, expected);
+    const Result result = RunPassWith(placement, Mode::kTest, {});
+    // Every file went whole into the place, which kept none of it.
+    EXPECT_EQ(result.heard, (std::vector<Heard>{Written(1), Written(2), Written(3), Written(4), Written(5, kMissing)}));
     EXPECT_EQ(result.console, "");
     EXPECT_FALSE(test::FileExists("s_samples_srd"));
   }
 }
 
-TEST(RunOptions, NoClobberKeepsWhatExistsAndWritesAnUnfinishedFileAgain) {
+TEST(OutputPlaces, NoClobberKeepsWhatExistsAndWritesAnUnfinishedFileAgain) {
   for (const Placement& placement : kPlacements) {
     std::vector<std::uint8_t> whole4;
     {
       test::ScratchDir scratch;
-      RunPassWith(placement, OutputMode::kWrite, {});
+      RunPassWith(placement, Mode::kWrite, {});
       whole4 = FileOf(4);
     }
     test::ScratchDir scratch;
     test::MakeFolder(PassOutputFolder(1, "s.awd", ""));
     test::WriteFile(Path(1), "mine");
     test::WriteFile(Path(4), std::vector<std::uint8_t>(kWavHeaderBytes + 1000, 0));  // cut short by a fault
-    const Result result = RunPassWith(placement, OutputMode::kNoClobber, {});
+    const Result result = RunPassWith(placement, Mode::kNoClobber, {});
     Heard kept = Written(1);
     kept.kept = true;
     kept.written = 0;
@@ -162,7 +176,7 @@ TEST(RunOptions, NoClobberKeepsWhatExistsAndWritesAnUnfinishedFileAgain) {
   }
 }
 
-TEST(RunOptions, WhatNoClobberKeeps) {
+TEST(OutputPlaces, WhatNoClobberKeeps) {
   test::ScratchDir scratch;
   test::MakeFolder("folder.wav");
   test::WriteFile("mine.wav", "mine");

@@ -1,0 +1,39 @@
+#include "bank/extraction_plan.h"
+
+#include "audio/wav_format.h"
+
+namespace tarnwell {
+
+ExtractionPlan PlanExtraction(const BankState& bank, const PassRegions& regions, const std::string& archiveName,
+                              const std::string& outputRoot, const IdSelection& selection) {
+  ExtractionPlan plan;
+  for (int pass = 1; pass <= 3; ++pass) {
+    if (!PassRuns(pass, bank, regions)) continue;
+    const std::vector<ExtractionPair> order = PassOrder(pass, bank, regions);
+    std::size_t end = order.size();
+    if (!selection.Everything()) {
+      while (end > 0 && !selection.Selects(bank.records[order[end - 1].record - 1].id)) --end;
+      if (end == 0) continue;
+    }
+    PassPlan passPlan;
+    passPlan.pass = pass;
+    passPlan.folder = PassOutputFolder(pass, archiveName, outputRoot);
+    passPlan.start = PassStart(pass, regions);
+    passPlan.samples.reserve(end);
+    for (std::size_t i = 0; i < end; ++i) {
+      PlannedSample sample;
+      sample.record = order[i].record;
+      const std::uint32_t id = bank.records[sample.record - 1].id;
+      sample.chosen = selection.Selects(id);
+      if (sample.chosen) {
+        sample.key = plan.chosen++;
+        sample.path = SampleWavPath(passPlan.folder, id);
+      }
+      passPlan.samples.push_back(std::move(sample));
+    }
+    plan.passes.push_back(std::move(passPlan));
+  }
+  return plan;
+}
+
+}  // namespace tarnwell

@@ -1,0 +1,45 @@
+// The plan of an archive's extraction: which passes run, where each reads, which samples it writes under which
+// path and which it reads past, in the order it meets them. The one place that decides it: extraction follows
+// the plan, and a listing shows it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bank/id_selection.h"
+#include "bank/passes.h"
+#include "bank/sample_record.h"
+
+namespace tarnwell {
+
+struct PlannedSample {
+  std::uint32_t record = 0;  // the record's number, counted from 1
+  bool chosen = true;        // false: its data is read past and nothing is written
+  // For a chosen sample: its place among the archive's chosen samples (0, 1, ...), by which what the writer
+  // tells of it is matched to it, and the file it is written to.
+  std::size_t key = 0;
+  std::string path;
+};
+
+struct PassPlan {
+  int pass = 1;
+  std::string folder;      // the pass's output folder, ending in a separator
+  std::uint64_t start = 0;  // where the pass's data starts in the archive stream
+  // In the order the pass reads them, up to its last chosen sample.
+  std::vector<PlannedSample> samples;
+};
+
+struct ExtractionPlan {
+  std::vector<PassPlan> passes;  // those that run, in the order 1, 2, 3
+  std::size_t chosen = 0;        // how many samples are chosen in all
+};
+
+// The plan for an archive named archiveName whose output folders go in outputRoot (empty for the working
+// folder, else ending in a separator). A pass runs when its counter and region allow (PassRuns); with a
+// selection that leaves out every one of its samples it does not run at all, and otherwise it reads only as far
+// as its last chosen sample.
+ExtractionPlan PlanExtraction(const BankState& bank, const PassRegions& regions, const std::string& archiveName,
+                              const std::string& outputRoot, const IdSelection& selection);
+
+}  // namespace tarnwell
