@@ -1,33 +1,41 @@
-// Fuzzes the whole road of one archive held in memory: the identification rule, then the header and the
-// directory, both bank tables and the three passes. A plain archive is read from memory as it is; a compressed
-// one through the decompressing stream over the bytes after its four-byte prefix (the window that the program
-// reads through a TWrapper). The output files go to sinks that keep only their header; the passes still make
-// their three folders, in the working directory, which is why the fuzz script runs the target in a scratch one.
+// Fuzzes the program's own road for one archive held in memory: the identification rule, then the session that
+// the program runs every archive through (header and directory, both bank tables, the plan and the three
+// passes), the writer with its worker and its threads that make files ahead of their turn, and the text lines.
+// A plain archive is read from memory as it is; a compressed one through the decompressing stream over the
+// bytes after its four-byte prefix (the window that the program reads through a TWrapper). The files go to an
+// output place in memory that keeps only each file's header and size.
 //
-// Besides the sanitizers it checks what the tool promises its user: every error is one of the tool's own, and
-// every file whose line was finished ("Ok" or "Unknown data format") carries a header that tells the file's real
-// size, never the zero placeholder.
+// Besides the sanitizers it checks what the tool promises its user: every error is one of the tool's own, every
+// file whose line was finished ("Ok" or "Unknown data format") carries a header that tells the file's real size,
+// never the zero placeholder, and no file is left of a sample whose line never started.
 //
 // Sample data that the archive lacks decodes as zeros by design, so a sample may ask for up to 4 GiB of coded
-// bytes; the sinks stop an input once they have taken kOutputBudget bytes (four chunks of data), which keeps
-// every run short.
+// bytes; the place stops an input once its files have taken kOutputBudget bytes (four chunks of data), which
+// keeps every run short.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "archive/compressed_archive.h"
 #include "archive/identify.h"
 #include "audio/output_place.h"
-#include "audio/wav_writer.h"
-#include "driver/driver.h"
+#include "audio/wav_format.h"
+#include "compression/decompression_stream.h"
+#include "driver/diagnostics.h"
+#include "driver/extract_run.h"
+#include "driver/session.h"
+#include "driver/text_report.h"
 #include "messages/message_table.h"
 #include "streams/bytes.h"
-#include "compression/decompression_stream.h"
 #include "streams/errors.h"
 #include "streams/memory_stream.h"
 
@@ -37,7 +45,7 @@ using namespace tarnwell;
 
 constexpr std::uint64_t kOutputBudget = 512u << 10;
 
-// Thrown by a sink when the budget is spent: it ends the input, and is not one of the tool's errors.
+// Thrown by a file when the budget is spent: it ends the input, and is not one of the tool's errors.
 struct BudgetSpent {};
 
 struct SinkFile {
@@ -48,69 +56,86 @@ struct SinkFile {
 // An output file that keeps its first 46 bytes and its size, and counts every byte against the budget.
 class Sink : public TStream {
  public:
-  Sink(SinkFile& file, std::uint64_t& spent) : file_(file), spent_(spent) {}
+  Sink(std::shared_ptr<SinkFile> file, std::atomic<std::uint64_t>& spent) : file_(std::move(file)), spent_(spent) {}
 
   std::size_t Read(void*, std::size_t) override { return 0; }
   std::size_t Write(const void* buffer, std::size_t count) override {
-    spent_ += count;
-    if (spent_ > kOutputBudget) throw BudgetSpent{};
+    if ((spent_ += count) > kOutputBudget) throw BudgetSpent{};
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     for (std::uint64_t at = position_; at < kWavHeaderBytes && at < position_ + count; ++at) {
-      file_.header[at] = bytes[at - position_];
+      file_->header[at] = bytes[at - position_];
     }
     position_ += count;
-    if (position_ > file_.size) file_.size = position_;
+    file_->size = std::max(file_->size, position_);
     return count;
   }
   std::int64_t Seek(std::int64_t offset, std::uint16_t origin) override {
     const std::int64_t base = origin == soFromBeginning ? 0
                               : origin == soFromCurrent ? static_cast<std::int64_t>(position_)
-                                                        : static_cast<std::int64_t>(file_.size);
+                                                        : static_cast<std::int64_t>(file_->size);
     if (base + offset >= 0) position_ = static_cast<std::uint64_t>(base + offset);
     return static_cast<std::int64_t>(position_);
   }
 
  private:
-  SinkFile& file_;
-  std::uint64_t& spent_;
+  std::shared_ptr<SinkFile> file_;
+  std::atomic<std::uint64_t>& spent_;
   std::uint64_t position_ = 0;
 };
 
-// Every file goes to a sink, in its turn: the files are checked in the order they were made.
-class SinkPlace : public TOutputPlace {
+// Files by path, made in their turn or ahead of it from any thread, as a folder holds them.
+class MemoryPlace : public TOutputPlace {
  public:
-  void Use(std::deque<SinkFile>& files, std::uint64_t& spent) {
-    files_ = &files;
-    spent_ = &spent;
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    files_.clear();
+    spent_ = 0;
   }
+  std::map<std::string, std::shared_ptr<SinkFile>> Files() {
+    std::lock_guard lock(mutex_);
+    return files_;
+  }
+
   void PrepareFolder(const std::string&) override {}
-  std::unique_ptr<TStream> Create(const std::string&) override {
-    return std::make_unique<Sink>(files_->emplace_back(), *spent_);
+  std::unique_ptr<TStream> Create(const std::string& path) override {
+    std::lock_guard lock(mutex_);
+    return std::make_unique<Sink>(files_[path] = std::make_shared<SinkFile>(), spent_);
   }
-  bool MakesAhead() const override { return false; }
-  std::unique_ptr<TStream> CreateNew(const std::string&) override { return nullptr; }
-  void Remove(const std::string&) override {}
+  bool MakesAhead() const override { return true; }
+  std::unique_ptr<TStream> CreateNew(const std::string& path) override {
+    std::lock_guard lock(mutex_);
+    if (files_.count(path) != 0) throw EFCreateError(path);
+    return std::make_unique<Sink>(files_[path] = std::make_shared<SinkFile>(), spent_);
+  }
+  void Remove(const std::string& path) override {
+    std::lock_guard lock(mutex_);
+    files_.erase(path);
+  }
 
  private:
-  std::deque<SinkFile>* files_ = nullptr;
-  std::uint64_t* spent_ = nullptr;
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<SinkFile>> files_;
+  std::atomic<std::uint64_t> spent_{0};
 };
 
-// The lines of the samples, as the program prints them: "Ok" or "Unknown data format" ends each finished one.
-class LinePrinter : public TSampleListener {
- public:
-  void Use(std::string& text) { text_ = &text; }
-  void SampleStarted(const SampleStart& sample) override { *text_ += "Unpacking " + sample.path + " "; }
-  void SampleEnded(const SampleEnd& sample) override { *text_ += sample.decoded ? "Ok\n" : "Unknown data format\n"; }
-
- private:
-  std::string* text_ = nullptr;
+struct Line {
+  std::string path;
+  bool finished = false;
 };
 
-std::size_t CountOf(const std::string& text, const std::string& word) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++count;
-  return count;
+// The samples' lines of the text report: "Unpacking <path>" and its padding, then "Ok" or "Unknown data format".
+std::vector<Line> SampleLines(const std::string& output) {
+  std::vector<Line> lines;
+  std::istringstream in(output);
+  const std::string start = Message(msgUnpacking);
+  for (std::string text; std::getline(in, text);) {
+    if (text.rfind(start, 0) != 0) continue;
+    const std::size_t end = text.find(' ', start.size());
+    const std::string result = end == std::string::npos ? "" : text.substr(text.find_first_not_of(' ', end));
+    lines.push_back({text.substr(start.size(), end - start.size()),
+                     result == Message(msgOk) || result == Message(msgUnknownFormat)});
+  }
+  return lines;
 }
 
 }  // namespace
@@ -127,38 +152,50 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ArchiveKind kind = IdentifyArchive(head);
   if (kind == ArchiveKind::kNone) return 0;
 
-  std::unique_ptr<TMemoryStream> file;
-  std::unique_ptr<TDecompressionStream> content;
+  ArchiveStreams streams;
   if (kind == ArchiveKind::kPlain) {
-    file = std::make_unique<TMemoryStream>(std::vector<std::uint8_t>(data, data + size));
+    streams.archiveStream = std::make_unique<TMemoryStream>(std::vector<std::uint8_t>(data, data + size));
   } else {
-    file = std::make_unique<TMemoryStream>(std::vector<std::uint8_t>(data + kCompressedPrefixBytes, data + size));
-    content = std::make_unique<TDecompressionStream>(*file);
+    streams.window =
+        std::make_unique<TMemoryStream>(std::vector<std::uint8_t>(data + kCompressedPrefixBytes, data + size));
+    auto content = std::make_unique<TDecompressionStream>(*streams.window);
+    streams.inflater = content.get();
+    streams.archiveStream = std::move(content);
   }
-  TStream& archive = content ? static_cast<TStream&>(*content) : *file;
 
-  std::deque<SinkFile> files;
-  std::uint64_t spent = 0;
-  std::string output;
-  // The writer and its threads live for the whole run, as in the program.
-  static SinkPlace place;
-  static LinePrinter lines;
-  static WavWriter writer(place, &lines);
-  place.Use(files, spent);
-  lines.Use(output);
+  // The run's pieces live as long as the program's do: the writer's worker and threads are made once.
+  static std::string output, errors;
+  static TConsole out(&output), err(&errors);
+  static TDiagnostics diagnostics(err, false);
+  static TTextReport reporter(out, diagnostics);
+  static MemoryPlace place;
+  static TExtractRun runner(reporter, ExtractOptions{std::nullopt, false, &place});
+  output.clear();
+  errors.clear();
+  place.Clear();
+
+  TSession session(runner, reporter, diagnostics, PlanOptions{});
   try {
-    ExtractArchive(archive, "fuzz.awd", writer);
-  } catch (const Exception&) {
-    // A clear error of the tool's own: the run would end here with its line.
+    session.ProcessArchive("fuzz.awd", "fuzz.awd", static_cast<std::int64_t>(size), kind, std::move(streams));
+  } catch (const Exception& error) {
+    session.EndWithError(error);  // a clear error of the tool's own: the run ends here with its line
   } catch (const BudgetSpent&) {
     return 0;
   }
 
-  // Every line that was finished belongs to a file whose header tells its size.
-  const std::size_t finished = CountOf(output, "Ok\n") + CountOf(output, "Unknown data format\n");
-  if (finished > files.size() || files.size() > finished + 1) std::abort();
-  for (std::size_t i = 0; i < finished; ++i) {
-    const SinkFile& f = files[i];
+  // The last line of each path tells what its file must be: whole when it was finished.
+  const std::vector<Line> lines = SampleLines(output);
+  std::map<std::string, bool> last;
+  for (const Line& line : lines) last[line.path] = line.finished;
+  const auto files = place.Files();
+  for (const auto& [path, file] : files) {
+    if (last.count(path) == 0) std::abort();  // a file of a sample whose line never started
+  }
+  for (const auto& [path, finished] : last) {
+    if (!finished) continue;
+    const auto found = files.find(path);
+    if (found == files.end()) std::abort();
+    const SinkFile& f = *found->second;
     if (f.size < kWavHeaderBytes) std::abort();
     if (!std::equal(f.header.begin(), f.header.begin() + 4, "RIFF")) std::abort();
     if (LoadLE32(&f.header[4]) != f.size - 8 || LoadLE32(&f.header[42]) != f.size - kWavHeaderBytes) std::abort();

@@ -1,68 +1,65 @@
 #include "driver/driver.h"
 
-#include <array>
 #include <memory>
 #include <new>
 
-#include "archive/compressed_archive.h"
-#include "bank/bank_tables.h"
-#include "bank/extraction.h"
 #include "driver/command_line.h"
 #include "driver/diagnostics.h"
+#include "driver/extract_run.h"
+#include "driver/json_report.h"
+#include "driver/list_run.h"
+#include "driver/quiet_report.h"
 #include "driver/session.h"
+#include "driver/test_run.h"
+#include "driver/text_report.h"
 #include "messages/message_table.h"
-#include "streams/buffered_stream.h"
+#include "platform/folders.h"
 #include "streams/errors.h"
 
 namespace tarnwell {
-
-ArchiveContents ReadArchiveContents(TStream& archive, const std::string& archiveName) {
-  ArchiveContents contents;
-  contents.directory = ReadDirectory(archive, archiveName);
-  const Directory& directory = contents.directory;
-  if (const std::uint32_t number = FindEntry(directory, Message(msgExtSampleTable))) {
-    ParseSampleTable(ReadEntryWhole(archive, directory, number), contents.bank);
-  }
-  if (const std::uint32_t number = FindEntry(directory, Message(msgExtStreamTable))) {
-    ParseStreamTable(ReadEntryWhole(archive, directory, number), contents.bank);
-  }
-  const int regionMessages[3] = {msgExtPass1Data, msgExtPass2Data, msgExtPass3Data};
-  for (int i = 0; i < 3; ++i) {
-    contents.regions[i] = EntryRegion(directory, FindEntry(directory, Message(regionMessages[i])));
-  }
-  return contents;
-}
-
-void ExtractArchive(TStream& archive, const std::string& archiveName, WavWriter& writer) {
-  const ArchiveContents contents = ReadArchiveContents(archive, archiveName);
-  const ExtractionPlan plan = PlanExtraction(contents.bank, contents.regions, archiveName, "", IdSelection());
-  RunPlan(plan, contents.bank, archive, writer);
-}
-
-ArchiveStreams OpenArchiveStreams(const TSearchRec& match, ArchiveKind kind, std::unique_ptr<TFileStream> file) {
-  ArchiveStreams streams;
-  if (kind == ArchiveKind::kCompressed) {
-    file.reset();
-    CompressedArchive layers = OpenCompressedArchive(match.Path, match.Size);
-    streams.wrapper = std::move(layers.window);
-    streams.inflater = layers.content.get();
-    streams.archiveStream = std::move(layers.content);
-  } else {
-    // The file is read in large pieces: the samples of a pass are read one after another from where it stands.
-    file->Seek(0, soFromBeginning);
-    streams.archiveStream = std::make_unique<TBufferedStream>(std::move(file));
-  }
-  return streams;
-}
-
-void ProcessMatch(const TSearchRec& match, TConsole& console) {
-  const CommandLine line;
-  TDiagnostics diagnostics(TConsole::StdErr(), false);
-  TSession session(line, console, diagnostics);
-  session.ProcessMatch(match);
-}
-
 namespace {
+
+RunMode ModeOf(const CommandLine& line) {
+  return line.list ? RunMode::kList : line.test ? RunMode::kTest : RunMode::kExtract;
+}
+
+// The folder that the pass folders go in, ending in a separator; empty for the working folder.
+std::string OutputRoot(const std::optional<std::string>& outputDir) {
+  if (!outputDir) return {};
+  return IsPathSeparator(outputDir->back()) ? *outputDir : *outputDir + kPathSeparator;
+}
+
+// The form that the options ask the run to be told in.
+std::unique_ptr<TReporter> MakeReporter(const CommandLine& line, TConsole& out, TDiagnostics& diagnostics) {
+  const RunMode mode = ModeOf(line);
+  if (line.json) return std::make_unique<TJsonReport>(out, diagnostics, mode, line.outputDir);
+  if (line.quiet) {
+    return std::make_unique<TQuietReport>(out, diagnostics, mode,
+                                          line.outputDir ? *line.outputDir : std::string("the working folder"));
+  }
+  return std::make_unique<TTextReport>(out, diagnostics);
+}
+
+// The runner of the mode that the options choose.
+std::unique_ptr<TRunner> MakeRunner(const CommandLine& line, TReporter& reporter, TDiagnostics& diagnostics) {
+  switch (ModeOf(line)) {
+    case RunMode::kList: return std::make_unique<TListRun>(reporter, diagnostics);
+    case RunMode::kTest: return std::make_unique<TTestRun>(reporter);
+    case RunMode::kExtract: break;
+  }
+  return std::make_unique<TExtractRun>(reporter, ExtractOptions{line.outputDir, line.noClobber});
+}
+
+// The usage line after the banner, and with --help the options.
+void PrintUsage(TConsole& out, bool withOptions) {
+  out.PrintLn(Message(msgBanner));
+  out.PrintLn();
+  out.PrintLn(Message(msgUsage));
+  if (withOptions) {
+    out.PrintLn();
+    PrintLines(out, OptionsHelp());
+  }
+}
 
 int MainSequence(const std::vector<std::string>& args, TConsole& console, TConsole& errors,
                  TDiagnostics& diagnostics) {
@@ -80,25 +77,20 @@ int MainSequence(const std::vector<std::string>& args, TConsole& console, TConso
   }
   // Without work the JSON document's place takes nothing else: the usage goes to standard error.
   if (line.action == CommandLine::Action::kRun && line.patterns.empty() && line.json) {
-    errors.PrintLn(Message(msgBanner));
-    errors.PrintLn();
-    errors.PrintLn(Message(msgUsage));
+    PrintUsage(errors, false);
     errors.Flush();
     return 2;
   }
   if (line.action == CommandLine::Action::kHelp || line.patterns.empty()) {
-    console.PrintLn(Message(msgBanner));
-    console.PrintLn();
-    console.PrintLn(Message(msgUsage));
-    if (line.action == CommandLine::Action::kHelp) {
-      console.PrintLn();
-      PrintLines(console, OptionsHelp());
-    }
+    PrintUsage(console, line.action == CommandLine::Action::kHelp);
     return 0;
   }
-  TSession session(line, console, diagnostics);
+  const std::unique_ptr<TReporter> reporter = MakeReporter(line, console, diagnostics);
+  const std::unique_ptr<TRunner> runner = MakeRunner(line, *reporter, diagnostics);
+  TSession session(*runner, *reporter, diagnostics,
+                   PlanOptions{OutputRoot(line.outputDir), IdSelection(line.include, line.exclude)});
   try {
-    return session.Run();
+    return session.Run(line.patterns);
   } catch (const Exception& error) {
     return session.EndWithError(error);
   } catch (const std::bad_alloc&) {
@@ -106,14 +98,15 @@ int MainSequence(const std::vector<std::string>& args, TConsole& console, TConso
   }
 }
 
-// The report of an error that ended the run outside any session: one line, started afresh when a line was in
-// progress.
-void ReportError(TConsole& console, const Exception& error) {
-  if (!console.AtLineStart()) console.PrintLn();
-  console.PrintLn(error.Kind(), ": ", error.Message());
-}
-
 }  // namespace
+
+void ProcessMatch(const TSearchRec& match, TConsole& console) {
+  TDiagnostics diagnostics(TConsole::StdErr(), false);
+  TTextReport reporter(console, diagnostics);
+  TExtractRun runner(reporter, ExtractOptions{});
+  TSession session(runner, reporter, diagnostics, PlanOptions{});
+  session.ProcessMatch(match);
+}
 
 int RunDriver(const std::vector<std::string>& args, TConsole& console) {
   return RunDriver(args, console, TConsole::StdErr(), IsInteractive(StandardStream::kError));
@@ -124,9 +117,11 @@ int RunDriver(const std::vector<std::string>& args, TConsole& console, TConsole&
   try {
     return MainSequence(args, console, errors, diagnostics);
   } catch (const Exception& error) {
-    ReportError(console, error);
+    // An error outside any session: one line, started afresh when a line was in progress.
+    PrintErrorLine(console, {error.Kind(), error.Message(), error.Reason()});
   } catch (const std::bad_alloc&) {
-    ReportError(console, EOutOfMemory());
+    const EOutOfMemory error;
+    PrintErrorLine(console, {error.Kind(), error.Message(), {}});
   }
   return 1;
 }

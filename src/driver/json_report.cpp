@@ -185,4 +185,24 @@ std::string JsonReport(RunMode mode, const std::optional<std::string>& outputDir
   return document.dump(2) + "\n";
 }
 
+void TJsonReport::SampleWritten(const SampleEnd& sample, const RunTally&) {
+  if (sample.bytesMissing > 0) {
+    diagnostics_.Warn(CutShortWarning(sample.path, sample.bytesMissing, sample.codedBytes));
+  }
+}
+
+void TJsonReport::SampleTested(const SampleEntry& entry, const RunTally&) {
+  if (entry.bytesMissing > 0) diagnostics_.Warn(CutShortWarning(entry.path, entry.bytesMissing, entry.codedBytes));
+}
+
+void TJsonReport::RunFailed(const ErrorReport& error, const ArchiveReport* archive) {
+  if (archive != nullptr) {
+    archives_.push_back(*archive);
+  } else {
+    runError_ = error;
+  }
+}
+
+void TJsonReport::Print() { PrintLines(out_, JsonReport(mode_, outputDir_, archives_, runError_)); }
+
 }  // namespace tarnwell

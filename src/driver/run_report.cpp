@@ -44,6 +44,27 @@ ArchiveReport::Verdict ArchiveReport::TestVerdict() const {
   return cutShort.empty() ? Verdict::kWhole : Verdict::kCutShort;
 }
 
+std::string CutShortWarning(const std::string& path, std::uint64_t bytesMissing, std::uint32_t codedBytes) {
+  return path + ": data cut short, " + std::to_string(bytesMissing) + " of " + std::to_string(codedBytes) +
+         " bytes missing (decoded as zeros)";
+}
+
+std::string VerdictLine(const ArchiveReport& archive) {
+  std::string text = archive.name + ": ";
+  switch (archive.TestVerdict()) {
+    case ArchiveReport::Verdict::kWhole:
+      return text + "whole";
+    case ArchiveReport::Verdict::kDamaged:
+      text += "damaged: " + archive.error->kind + ": " + archive.error->message;
+      return archive.error->reason.empty() ? text : text + ": " + archive.error->reason;
+    case ArchiveReport::Verdict::kCutShort:
+      break;
+  }
+  text += "cut short: ";
+  for (std::size_t i = 0; i < archive.cutShort.size(); ++i) text += (i > 0 ? "; " : "") + archive.cutShort[i];
+  return text;
+}
+
 void Totals::Add(const SampleEntry& sample) {
   ++samples;
   frames += sample.Frames();

@@ -14,6 +14,9 @@
 
 namespace tarnwell {
 
+// What a run does with the archives it finds: extract their samples, list them, or test them.
+enum class RunMode { kExtract, kList, kTest };
+
 struct SampleEntry {
   std::uint32_t id = 0;
   int pass = 1;
@@ -61,6 +64,25 @@ struct ArchiveReport {
 
   enum class Verdict { kWhole, kCutShort, kDamaged };
   Verdict TestVerdict() const;
+};
+
+// A test's verdict on archive as one line: "<name>: whole", "<name>: cut short: <why>; <why>" or
+// "<name>: damaged: <kind>: <message>[: <reason>]".
+std::string VerdictLine(const ArchiveReport& archive);
+
+// The warning for a sample whose data the archive lacked: "<path>: data cut short, N of M bytes missing
+// (decoded as zeros)".
+std::string CutShortWarning(const std::string& path, std::uint64_t bytesMissing, std::uint32_t codedBytes);
+
+// What the run has done so far: the counts that progress lines and summaries show.
+struct RunTally {
+  std::uint64_t archives = 0;      // archives opened and identified
+  std::uint64_t samples = 0;       // samples the writer finished (extraction) or tested
+  std::uint64_t written = 0;       // files written (extraction)
+  std::uint64_t kept = 0;          // existing files kept (extraction with -n)
+  std::uint64_t failed = 0;        // chosen samples of the archive that an error ended, not finished
+  std::uint64_t bytesWritten = 0;  // the sizes of the files written
+  std::uint64_t verdicts[3] = {};  // tests: archives whole, cut short, damaged
 };
 
 // Sums over samples, archives and a run.

@@ -1,6 +1,9 @@
-// One run over the matches of the command line's patterns: for every archive, extraction, a listing or a test,
-// as the options choose, with what each prints and the exit code they give. Extraction is what the program does
-// without options: the banner, then per archive its announcement, the writer's lines and an empty line.
+// One run over the matches of the command line's patterns: the walk that every mode shares. For each match the
+// session opens the file, identifies it, sets up the archive stream, reads the header, the directory and the
+// bank tables, plans the extraction, and hands the archive to the mode's runner; the reporter hears of each
+// step. The session holds the policy for errors: a file that cannot be opened is reported and skipped, one that
+// is no archive is skipped without a word, and an error of an archive's content either ends the run (when the
+// runner says so) or is noted in the archive's report.
 #pragma once
 
 #include <cstdint>
@@ -9,84 +12,68 @@
 #include <string>
 #include <vector>
 
-#include "archive/directory.h"
 #include "archive/identify.h"
-#include "audio/output_place.h"
-#include "audio/wav_writer.h"
+#include "archive/wrapper.h"
 #include "bank/id_selection.h"
-#include "bank/passes.h"
-#include "driver/output_places.h"
-#include "driver/command_line.h"
 #include "driver/diagnostics.h"
-#include "driver/json_report.h"
+#include "driver/reporter.h"
 #include "driver/run_report.h"
-#include "platform/console.h"
-#include "streams/errors.h"
-#include "compression/decompression_stream.h"
+#include "driver/runner.h"
 #include "platform/file_search.h"
 #include "platform/file_stream.h"
+#include "streams/errors.h"
+#include "streams/stream.h"
 
 namespace tarnwell {
 
-class TSession : public TSampleListener {
- public:
-  // A run over the options of line.
-  TSession(const CommandLine& line, TConsole& out, TDiagnostics& diagnostics);
-  TSession(const TSession&) = delete;
-  TSession& operator=(const TSession&) = delete;
+// The streams of one archive, released in a fixed order before the next match.
+struct ArchiveStreams {
+  // The window over the file of a compressed archive. It comes before the archive stream that borrows it, so
+  // that an error that unwinds the state frees the borrower first.
+  std::unique_ptr<TStream> window;
+  std::unique_ptr<TStream> archiveStream;
+  TDecompressionStream* inflater = nullptr;  // the archive stream of a compressed archive
+};
 
-  // Walks every pattern and ends with the summaries the mode asks for; returns the exit code. An error that
-  // ends an extraction escapes; listing and testing go on with the next archive.
-  int Run();
-  // Processes one match. A match that cannot be opened is reported and skipped, one that is no archive is
-  // skipped without a word. In extraction an error of the archive's content escapes.
+// Sets up the archive stream of the file at path, identified as kind, from the file opened for identification:
+// a plain archive is read through the file itself, a compressed one through a window over the file opened afresh
+// and the decompressing stream. size is the file's size as the search reported it.
+ArchiveStreams OpenArchiveStreams(const std::string& path, std::int64_t size, ArchiveKind kind,
+                                  std::unique_ptr<TFileStream> file);
+
+// Where the output folders go and which samples are chosen: what the plan of every archive is made with.
+struct PlanOptions {
+  std::string outputRoot;  // ending in a separator; empty for the working folder
+  IdSelection selection;
+};
+
+class TSession {
+ public:
+  TSession(TRunner& runner, TReporter& reporter, TDiagnostics& diagnostics, PlanOptions plan);
+
+  // Walks every pattern and ends the run; returns the exit code. An error that ends the run escapes (hand it to
+  // EndWithError); otherwise the runner's reports and the end of the run are told.
+  int Run(const std::vector<std::string>& patterns);
+  // Processes one match of the search: opened where the search found it (its Path).
   void ProcessMatch(const TSearchRec& match);
-  // Reports error, which ended the run, with the archive in work when there was one; then the summaries.
+  // Works on one archive whose streams are open: path is where it was found, name its bare name. What the program
+  // does for every archive it identifies; an error of its content escapes when the runner ends the run with it.
+  void ProcessArchive(const std::string& path, const std::string& name, std::int64_t size, ArchiveKind kind,
+                      ArchiveStreams streams);
+  // Reports error, which ended the run, with the archive in work when there was one; then the end of the run.
   // Returns the exit code, 1.
   int EndWithError(const Exception& error);
 
-  void SampleStarted(const SampleStart& sample) override;
-  void SampleEnded(const SampleEnd& sample) override;
-
  private:
-  bool TextLines() const { return !line_.quiet && !line_.json; }
-  void ProcessArchive(const TSearchRec& match, ArchiveKind kind, std::unique_ptr<TFileStream> file);
-  // The mode's work on an archive whose streams are open.
-  void Work(const TSearchRec& match, TStream& stream, TDecompressionStream* inflater);
-  // Test mode: reads the rest of the archive and notes what makes it cut short.
-  void CheckWhole(const TSearchRec& match, const Directory& directory, TStream& stream,
-                  TDecompressionStream* inflater);
-  // What the mode prints for an archive after its work, before the empty line that closes it.
-  void CloseArchive();
-  // The archive is done: its report goes with the others into the JSON document.
-  void StoreReport();
-  // The end of the run: the JSON document, or the totals or summary line that the mode prints.
-  void Finish();
-  // The progress line of a quiet run: archives, samples and bytes so far.
-  void ShowProgress();
+  // The end of the run: the runner's summaries.
+  int Finish();
 
-  const CommandLine& line_;
-  const RunMode mode_;
-  TConsole& out_;
+  TRunner& runner_;
+  TReporter& reporter_;
   TDiagnostics& diagnostics_;
-  TTestOutput testOutput_;
-  TKeepingOutput keepingOutput_;
-  std::string outputRoot_;  // where the pass folders go, ending in a separator; empty for the working folder
-  IdSelection selection_;
-  std::unique_ptr<WavWriter> writer_;
-
+  const PlanOptions plan_;
   bool inArchive_ = false;  // current_ is an archive at work
   ArchiveReport current_;
-  std::vector<ArchiveReport> reports_;  // for the JSON document
-  std::optional<ErrorReport> runError_;
-  Totals totals_;
-  std::uint64_t archivesSeen_ = 0;
-  std::uint64_t samplesDone_ = 0;
-  std::uint64_t written_ = 0;
-  std::uint64_t keptFiles_ = 0;
-  std::uint64_t failed_ = 0;
-  std::uint64_t bytesWritten_ = 0;
-  std::uint64_t verdicts_[3] = {};  // whole, cut short, damaged
   int exitCode_ = 0;
 };
 

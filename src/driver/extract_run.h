@@ -1,0 +1,42 @@
+// Extraction, what the program does without options: every chosen sample of every archive written as a WAV
+// file into its pass's folder. An error ends the run.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "audio/output_place.h"
+#include "audio/wav_writer.h"
+#include "driver/diagnostics.h"
+#include "driver/output_places.h"
+#include "driver/runner.h"
+
+namespace tarnwell {
+
+struct ExtractOptions {
+  std::optional<std::string> outputDir;  // made, with its parents, before the first archive
+  bool keepExisting = false;             // -n: keep the files that exist
+  TOutputPlace* place = nullptr;         // where the files go instead of the files themselves (fuzzing, tests)
+};
+
+class TExtractRun : public TRunner, public TSampleListener {
+ public:
+  TExtractRun(TReporter& reporter, const ExtractOptions& options);
+
+  std::optional<ErrorReport> Prepare() override;
+  void Work(ArchiveWork& work) override;
+  bool ErrorEndsRun() const override { return true; }
+  void Finish() override;
+
+  void SampleStarted(const SampleStart& sample) override;
+  void SampleEnded(const SampleEnd& sample) override;
+
+ private:
+  const std::optional<std::string> outputDir_;
+  TKeepingOutput keepingOutput_;
+  std::unique_ptr<WavWriter> writer_;
+  ArchiveReport* current_ = nullptr;  // the report of the archive at work, while it is
+};
+
+}  // namespace tarnwell

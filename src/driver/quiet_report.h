@@ -1,0 +1,42 @@
+// A quiet run (-q): no line per sample and no banner. Standard output has the archives that could not be opened,
+// the verdicts of a test that are not "whole", the line of an error that ended the run and one summary line at
+// the end; standard error a progress line when it is a terminal, and the warnings of every sample whose data was
+// cut short.
+#pragma once
+
+#include <string>
+
+#include "driver/diagnostics.h"
+#include "driver/reporter.h"
+#include "platform/console.h"
+
+namespace tarnwell {
+
+class TQuietReport : public TReporter {
+ public:
+  // where: the folder named in the extraction's summary ("the working folder" when none was given).
+  TQuietReport(TConsole& out, TDiagnostics& diagnostics, RunMode mode, std::string where)
+      : out_(out), diagnostics_(diagnostics), testing_(mode == RunMode::kTest), where_(std::move(where)) {}
+
+  bool KeepsSamples() const override { return true; }
+  void ArchiveNotOpened(const ArchiveReport& archive) override;
+  void ArchiveStarted(const ArchiveReport& archive, const RunTally& tally) override;
+  void SampleWritten(const SampleEnd& sample, const RunTally& tally) override;
+  void SampleTested(const SampleEntry& entry, const RunTally& tally) override;
+  void ArchiveTested(const ArchiveReport& archive) override;
+  void ArchiveEnded(const ArchiveReport& archive) override;
+  void RunFailed(const ErrorReport& error, const ArchiveReport* archive) override;
+  void ExtractionEnded(const RunTally& tally) override;
+  void TestEnded(const RunTally& tally) override;
+
+ private:
+  // The progress line: archives and samples so far, and the bytes written by an extraction.
+  void ShowProgress(const RunTally& tally);
+
+  TConsole& out_;
+  TDiagnostics& diagnostics_;
+  const bool testing_;  // the progress counts samples tested, not bytes written
+  const std::string where_;
+};
+
+}  // namespace tarnwell
