@@ -1,11 +1,9 @@
 # The libraries tarnwell builds on, each found once here and used through its imported target:
 #   ZLIB::ZLIB                      zlib (zlib1g-dev; libz-mingw-w64-dev for Windows): inflate
-#   CLI11::CLI11                    CLI11 (libcli11-dev, header only): the command line's parser
 #   nlohmann_json::nlohmann_json    nlohmann-json (nlohmann-json3-dev, header only): the JSON document
 find_package(ZLIB REQUIRED)
 
 if(NOT CMAKE_CROSSCOMPILING)
-  find_package(CLI11 CONFIG REQUIRED)
   find_package(nlohmann_json CONFIG REQUIRED)
 else()
   # A cross build must not see the host's /usr/include as a whole (its C library and system headers are
@@ -21,6 +19,5 @@ else()
     add_library(${TARGET} INTERFACE IMPORTED GLOBAL)
     target_include_directories(${TARGET} SYSTEM INTERFACE ${root})
   endfunction()
-  tarnwell_header_only(CLI11::CLI11 CLI)
   tarnwell_header_only(nlohmann_json::nlohmann_json nlohmann)
 endif()

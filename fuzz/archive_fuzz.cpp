@@ -169,12 +169,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static TDiagnostics diagnostics(err, false);
   static TTextReport reporter(out, diagnostics);
   static MemoryPlace place;
-  static TExtractRun runner(reporter, ExtractOptions{std::nullopt, false, &place});
+  static TExtractRun runner(reporter, diagnostics, ExtractOptions{std::nullopt, false, &place});
   output.clear();
   errors.clear();
   place.Clear();
 
-  TSession session(runner, reporter, diagnostics, PlanOptions{});
+  TSession session(runner, reporter, diagnostics, SessionOptions{});
   try {
     session.ProcessArchive("fuzz.awd", "fuzz.awd", static_cast<std::int64_t>(size), kind, std::move(streams));
   } catch (const Exception& error) {

@@ -6,7 +6,7 @@
 # missing with apt-get; otherwise it prints the command to run.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ zlib1g-dev libcli11-dev nlohmann-json3-dev)
+packages=(cmake ninja-build g++ zlib1g-dev nlohmann-json3-dev)
 for purpose in "$@"; do
   case "$purpose" in
     build) ;;

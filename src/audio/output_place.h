@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "streams/stream.h"
@@ -20,9 +21,15 @@ class TOutputPlace {
   // Before a pass writes into folder (and its parents): makes it where the place makes files. A folder that
   // cannot be made is not reported here; it shows when the first file is created in it.
   virtual void PrepareFolder(const std::string& folder) = 0;
-  // In the sample's turn: the stream the file at path is written to, or nullptr when the place keeps what
-  // exists under path (nothing is written, and the sample is heard of as kept). Raises EFCreateError when the
-  // file cannot be made.
+  // In the sample's turn, before its file is made: true when the place keeps what exists under path instead
+  // (nothing is written, and the sample is heard of as kept). header and fileSize are what the file will hold
+  // when it is whole: its first 46 bytes and its size.
+  virtual bool Keeps(const std::string& path, std::span<const std::uint8_t> header, std::uint64_t fileSize) {
+    (void)path, (void)header, (void)fileSize;
+    return false;
+  }
+  // In the sample's turn: the stream the file at path is written to. Raises EFCreateError when the file cannot
+  // be made.
   virtual std::unique_ptr<TStream> Create(const std::string& path) = 0;
   // Whether files may be made ahead of their turn through CreateNew and Remove; when false they are never
   // called.

@@ -78,19 +78,20 @@ void InTurn(SampleOutput& out, const Context& c, Step step) {
 }
 
 // The listener told of the start, and the file created: the first effects of every sample made in its turn.
-// When the place keeps what exists, the writes go nowhere. A create that fails is tried once more when files
+// When the place keeps what exists, the writes go nowhere. header is the whole file's. A create that fails is tried once more when files
 // made ahead were in the way (they might have taken the room it needed).
-void Begin(SampleOutput& out, const Context& c) {
+void Begin(SampleOutput& out, const Context& c, std::span<const std::uint8_t> header) {
   if (c.listener != nullptr) c.listener->SampleStarted({out.key, out.path});
+  if (c.place->Keeps(out.path, header, out.fileSize)) {
+    out.kept = true;
+    out.file = std::make_unique<TNullStream>();
+    return;
+  }
   try {
     out.file = c.place->Create(out.path);
   } catch (const EFCreateError&) {
     if (!c.ahead->UndoAfter(out, *c.worker, *c.place)) throw;
     out.file = c.place->Create(out.path);
-  }
-  if (out.file == nullptr) {
-    out.kept = true;
-    out.file = std::make_unique<TNullStream>();
   }
 }
 
@@ -120,11 +121,12 @@ void End(SampleOutput& out, const Context& c, bool decoded) {
 // creation and placeholder when it met the sample's first data. A failed read ends the run: nothing after it
 // is read.
 [[noreturn]] void PostFailure(const std::shared_ptr<SampleOutput>& out, const Context& c, WavWriter& writer,
-                              std::exception_ptr failure, bool first) {
-  writer.output.Post([out, c, failure, first] {
+                              const std::array<std::uint8_t, kWavHeaderBytes>& header, std::exception_ptr failure,
+                              bool first) {
+  writer.output.Post([out, c, header, failure, first] {
     InTurn(*out, c, [&] {
       if (first) {
-        Begin(*out, c);
+        Begin(*out, c, header);
         if (!Write(*out, c, kPlaceholder.data(), kPlaceholder.size())) RaiseWriteError(*out->file);
       }
       std::rethrow_exception(failure);
@@ -156,7 +158,7 @@ void PostOneWrite(const std::shared_ptr<SampleOutput>& out, const Context& c, Wa
     }
     InTurn(*out, c, [&] {
       out->DecodePending();
-      Begin(*out, c);
+      Begin(*out, c, std::span(Bytes(out->pcm), kWavHeaderBytes));
       if (!Write(*out, c, Bytes(out->pcm), out->bytes)) {
         if (hasData) {
           out->file->Seek(0, soFromBeginning);
@@ -253,7 +255,7 @@ void QueueSampleWav(const WavSample& sample, const std::string& path, std::size_
       out->coded = reinterpret_cast<std::uint8_t*>(out->pcm + kWavHeaderBytes / 2 + 2 * n);
     }
     if (const std::exception_ptr failure = Attempt([&] { out->bytesMissing += ReadCoded(n, archive, out->coded); })) {
-      PostFailure(out, c, writer, failure, true);
+      PostFailure(out, c, writer, header, failure, true);
     }
     out->codedBytes = n;
     out->channels = channels;
@@ -276,7 +278,7 @@ void QueueSampleWav(const WavSample& sample, const std::string& path, std::size_
     const std::exception_ptr failure =
         Attempt([&] { out->bytesMissing += ReadCoded(n, archive, block->coded.get()); });
     if (failure) {
-      PostFailure(out, c, writer, failure, first);
+      PostFailure(out, c, writer, header, failure, first);
     }
     if (!decodeBehind) DecodeInto(block->coded.get(), n, channels, state, block->pcm.get());
     remaining -= static_cast<std::uint32_t>(n);
@@ -286,7 +288,7 @@ void QueueSampleWav(const WavSample& sample, const std::string& path, std::size_
     writer.output.Post([out, c, block, n, first, last, header, decodeBehind, channels] {
       InTurn(*out, c, [&] {
         if (decodeBehind) DecodeInto(block->coded.get(), n, channels, out->state, block->pcm.get());
-        if (first) Begin(*out, c);
+        if (first) Begin(*out, c, header);
         const std::size_t skip = first ? 0 : kWavHeaderBytes;
         if (!Write(*out, c, Bytes(block->pcm.get()) + skip, kWavHeaderBytes - skip + 4 * n)) {
           RaiseWriteError(*out->file);

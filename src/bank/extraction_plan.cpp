@@ -1,5 +1,7 @@
 #include "bank/extraction_plan.h"
 
+#include <algorithm>
+
 #include "audio/wav_format.h"
 
 namespace tarnwell {
@@ -34,6 +36,22 @@ ExtractionPlan PlanExtraction(const BankState& bank, const PassRegions& regions,
     plan.passes.push_back(std::move(passPlan));
   }
   return plan;
+}
+
+std::vector<std::uint64_t> MissingData(const ExtractionPlan& plan, const BankState& bank, std::uint64_t contentEnd) {
+  std::vector<std::uint64_t> missing(plan.chosen);
+  for (const PassPlan& pass : plan.passes) {
+    std::uint64_t at = pass.start;
+    for (const PlannedSample& planned : pass.samples) {
+      const std::uint64_t size = bank.records[planned.record - 1].dataSize;
+      if (planned.chosen) {
+        const std::uint64_t present = contentEnd > at ? std::min(size, contentEnd - at) : 0;
+        missing[planned.key] = size - present;
+      }
+      at += size;
+    }
+  }
+  return missing;
 }
 
 }  // namespace tarnwell

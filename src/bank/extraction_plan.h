@@ -42,4 +42,9 @@ struct ExtractionPlan {
 ExtractionPlan PlanExtraction(const BankState& bank, const PassRegions& regions, const std::string& archiveName,
                               const std::string& outputRoot, const IdSelection& selection);
 
+// For each chosen sample of plan, by its key: how many of its coded bytes lie at or past contentEnd, the end of
+// the archive's content, and would decode as zeros. A pass reads its samples back to back from its start, the
+// samples it reads past included.
+std::vector<std::uint64_t> MissingData(const ExtractionPlan& plan, const BankState& bank, std::uint64_t contentEnd);
+
 }  // namespace tarnwell

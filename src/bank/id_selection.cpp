@@ -30,8 +30,7 @@ bool MatchesAny(const std::vector<std::string>& patterns, const std::string& dig
 
 }  // namespace
 
-std::optional<std::string> IdPatternFault(std::string_view text) {
-  if (text.empty()) return "an empty id pattern";
+bool IsIdPattern(std::string_view text) {
   std::size_t places = 0;
   bool star = false;
   for (char c : text) {
@@ -40,15 +39,10 @@ std::optional<std::string> IdPatternFault(std::string_view text) {
     } else if (c == '?' || IsHexDigit(c)) {
       ++places;
     } else {
-      std::string why = "'";
-      why += c;
-      return why.append("' is no hexadecimal digit");
+      return false;
     }
   }
-  if (places > kIdDigits || (!star && places != kIdDigits)) {
-    return "an id has 8 hexadecimal digits (for example 0000002A, or 00002* for a range)";
-  }
-  return std::nullopt;
+  return !text.empty() && places <= kIdDigits && (star || places == kIdDigits);
 }
 
 std::string IdDigits(std::uint32_t id) {

@@ -11,16 +11,16 @@
 
 namespace tarnwell {
 
-// Why text is no id pattern, or nothing when it is one: only hexadecimal digits, '*' and '?' are allowed, and
-// the pattern must be able to match eight digits (exactly eight places without a '*', at most eight with one).
-std::optional<std::string> IdPatternFault(std::string_view text);
+// True when text is an id pattern: only hexadecimal digits, '*' and '?', able to match eight digits (exactly
+// eight places without a '*', at most eight with one).
+bool IsIdPattern(std::string_view text);
 
 // The id as the eight upper-case hexadecimal digits that patterns match and file names carry.
 std::string IdDigits(std::uint32_t id);
 
 class IdSelection {
  public:
-  // Patterns are expected to have passed IdPatternFault.
+  // Patterns are expected to pass IsIdPattern.
   IdSelection() = default;
   IdSelection(std::vector<std::string> include, std::vector<std::string> exclude);
 

@@ -78,6 +78,13 @@ void TDecompressionStream::ResolveRewind(std::int64_t target) {
   }
 }
 
+std::int64_t TDecompressionStream::SkipToEnd() {
+  if (FRewindPending) ResolveRewind(FInflatePosition);
+  while (Inflate(FScratch.get(), kScratchBytes) == kScratchBytes) {
+  }
+  return FInflatePosition;
+}
+
 void TDecompressionStream::SkipTo(std::int64_t target) {
   if (FRewindPending) ResolveRewind(target);
   while (FInflatePosition < target) {
@@ -119,9 +126,12 @@ std::size_t TDecompressionStream::Inflate(std::uint8_t* buffer, std::size_t coun
     } else if (result == Z_BUF_ERROR) {
       break;  // no input left and nothing more held: the data there is has given all it can
     } else if (result < 0 || result == Z_NEED_DICT) {
-      // A stream that asks for a preset dictionary cannot be read without one: it counts as damaged, too.
+      // A stream that asks for a preset dictionary cannot be read without one: it counts as damaged, too. zlib's
+      // own words say what is wrong ("incorrect data check", "invalid distance too far back").
       FFailed = true;
-      throw EDecompressionError(kDecompressionFailed);
+      EDecompressionError error(kDecompressionFailed);
+      error.SetReason(result == Z_NEED_DICT ? "a preset dictionary is needed" : z.msg != nullptr ? z.msg : "");
+      throw error;
     }
   }
   return produced;

@@ -3,8 +3,8 @@
 //
 // It moves only forward: Seek(0, soFromBeginning) rewinds to the content's start, and seeks forward from the
 // beginning or from the current position skip content. Every other seek, and every write, raises
-// EDecompressionError "Invalid stream operation". Damaged data raises EDecompressionError "error" from the read
-// or skip that meets it; a skip past the end of the content raises EReadError. A read that meets the end of the
+// EDecompressionError "Invalid stream operation". Damaged data raises EDecompressionError "error", with zlib's
+// words for what is wrong as its reason, from the read or skip that meets it; a skip past the end of the content raises EReadError. A read that meets the end of the
 // zlib stream, or of the source's data when the stream is cut short, delivers what there is and no error.
 //
 // Memory is fixed: zlib's state, an input buffer and a scratch buffer for skips, whatever the size of the
@@ -36,6 +36,11 @@ class TDecompressionStream : public TStream {
   std::size_t Read(void* buffer, std::size_t count) override;
   std::size_t Write(const void* buffer, std::size_t count) override;
   std::int64_t Seek(std::int64_t offset, std::uint16_t origin) override;
+
+  // Inflates and drops the rest of the content, so that the zlib stream's checksum is checked when it is whole;
+  // returns the position where the content ends (or where the data stops, when it is cut short). Damaged data
+  // raises EDecompressionError as a read does.
+  std::int64_t SkipToEnd();
 
   // The number of content bytes that inflate has produced since creation, over all rewinds.
   std::uint64_t InflatedBytes() const { return FInflatedBytes; }

@@ -1,7 +1,5 @@
 #include "driver/command_line.h"
 
-#include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -12,20 +10,142 @@
 namespace tarnwell {
 namespace {
 
-constexpr std::array<std::string_view, 2> kHelpNames = {"-h", "--help"};
+enum class Name { kHelp, kVersion, kList, kJson, kTest, kQuiet, kNoClobber, kOutputDir, kInclude, kExclude };
 
-// What is wrong with the options that parsed, or nothing.
-std::optional<std::string> Fault(const CommandLine& line, const std::vector<std::string>& unknown) {
-  if (!unknown.empty()) return "Unknown option " + unknown.front();
-  if (line.list && line.test) return "--list and --test cannot be used together";
-  if (line.list && line.quiet) return "--list and --quiet cannot be used together";
-  if (line.outputDir && line.outputDir->empty()) return "--output-dir needs a folder name";
-  for (const auto* patterns : {&line.include, &line.exclude}) {
-    for (const std::string& pattern : *patterns) {
-      if (const std::optional<std::string> why = IdPatternFault(pattern)) {
-        return std::string(patterns == &line.include ? "--include " : "--exclude ") + pattern + ": " + *why;
+struct Option {
+  Name name;
+  char shortName;            // 0: none
+  std::string_view longName;
+  std::string_view value;    // what its value is, for the fault when it lacks one; empty for a flag
+};
+
+constexpr std::array<Option, 10> kOptions = {{
+    {Name::kHelp, 'h', "help", ""},
+    {Name::kVersion, 0, "version", ""},
+    {Name::kList, 'l', "list", ""},
+    {Name::kJson, 0, "json", ""},
+    {Name::kTest, 't', "test", ""},
+    {Name::kQuiet, 'q', "quiet", ""},
+    {Name::kNoClobber, 'n', "no-clobber", ""},
+    {Name::kOutputDir, 'd', "output-dir", "a folder name"},
+    {Name::kInclude, 'I', "include", "an id"},
+    {Name::kExclude, 'x', "exclude", "an id"},
+}};
+
+constexpr std::string_view kIdRule = ": an id is 8 hexadecimal digits, with * and ? allowed";
+
+const Option* FindLong(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (option.longName == name) return &option;
+  }
+  return nullptr;
+}
+
+const Option* FindShort(char name) {
+  for (const Option& option : kOptions) {
+    if (option.shortName != 0 && option.shortName == name) return &option;
+  }
+  return nullptr;
+}
+
+// How the option was written, for a fault: "--include" or "-I".
+std::string Spelled(const Option& option, bool asLong) {
+  return asLong ? "--" + std::string(option.longName) : std::string{'-', option.shortName};
+}
+
+// Reads the arguments in order into line; stops at the first argument that decides the run (help, version, a
+// fault), which it leaves in line.action and line.fault.
+class TParser {
+ public:
+  explicit TParser(CommandLine& line) : line_(line) {}
+
+  void Parse(const std::vector<std::string>& args) {
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size() && line_.action == CommandLine::Action::kRun; ++i) {
+      const std::string& arg = args[i];
+      if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+        line_.patterns.push_back(arg);
+      } else if (arg == "--") {
+        optionsEnded = true;
+      } else if (arg[1] == '-') {
+        Long(arg, args, i);
+      } else {
+        Bundle(arg, args, i);
       }
     }
+  }
+
+ private:
+  void Fail(std::string fault) {
+    line_.action = CommandLine::Action::kBadOption;
+    line_.fault = std::move(fault);
+  }
+
+  // "--name" or "--name=value"; a value that is not joined is the next argument.
+  void Long(const std::string& arg, const std::vector<std::string>& args, std::size_t& i) {
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = std::string_view(arg).substr(2, equals == std::string::npos ? arg.npos : equals - 2);
+    const Option* option = FindLong(name);
+    if (option == nullptr) return Fail("unknown option " + arg);
+    if (option->value.empty()) {
+      if (equals != std::string::npos) return Fail(Spelled(*option, true) + " takes no value");
+      return Take(*option, true, {});
+    }
+    if (equals != std::string::npos) return Take(*option, true, arg.substr(equals + 1));
+    if (i + 1 >= args.size()) return Fail(Spelled(*option, true) + " needs " + std::string(option->value));
+    Take(*option, true, args[++i]);
+  }
+
+  // "-lq", "-dDIR", "-d DIR": flags, then at most one option with a value, which takes the rest of the argument
+  // or the next one.
+  void Bundle(const std::string& arg, const std::vector<std::string>& args, std::size_t& i) {
+    for (std::size_t at = 1; at < arg.size(); ++at) {
+      const Option* option = FindShort(arg[at]);
+      // An unknown letter is named with what follows it: "-ly" is the option -y, "-zz" the option -zz.
+      if (option == nullptr) return Fail("unknown option -" + arg.substr(at));
+      if (option->value.empty()) {
+        Take(*option, false, {});
+        if (line_.action != CommandLine::Action::kRun) return;
+        continue;
+      }
+      if (at + 1 < arg.size()) return Take(*option, false, arg.substr(at + 1));
+      if (i + 1 >= args.size()) return Fail(Spelled(*option, false) + " needs " + std::string(option->value));
+      return Take(*option, false, args[++i]);
+    }
+  }
+
+  void Take(const Option& option, bool asLong, const std::string& value) {
+    if (!option.value.empty() && value.empty()) {
+      return Fail(Spelled(option, asLong) + " needs " + std::string(option.value));
+    }
+    switch (option.name) {
+      case Name::kHelp: line_.action = CommandLine::Action::kHelp; break;
+      case Name::kVersion: line_.action = CommandLine::Action::kVersion; break;
+      case Name::kList: line_.list = true; break;
+      case Name::kJson: line_.json = true; break;
+      case Name::kTest: line_.test = true; break;
+      case Name::kQuiet: line_.quiet = true; break;
+      case Name::kNoClobber: line_.noClobber = true; break;
+      case Name::kOutputDir: line_.outputDir = value; break;
+      case Name::kInclude:
+      case Name::kExclude:
+        if (!IsIdPattern(value)) return Fail(Spelled(option, asLong) + " " + value + std::string(kIdRule));
+        (option.name == Name::kInclude ? line_.include : line_.exclude).push_back(value);
+        break;
+    }
+  }
+
+  CommandLine& line_;
+};
+
+// What is wrong with options that were each read well, or nothing.
+std::optional<std::string> Fault(const CommandLine& line) {
+  if (line.list && line.test) return "--list and --test cannot be used together";
+  if (line.list && line.quiet) return "--list and --quiet cannot be used together";
+  if (line.patterns.empty()) {
+    if (line.list) return "--list needs an archive name or pattern";
+    if (line.test) return "--test needs an archive name or pattern";
+    if (line.json) return "--json needs an archive name or pattern";
   }
   return std::nullopt;
 }
@@ -34,59 +154,9 @@ std::optional<std::string> Fault(const CommandLine& line, const std::vector<std:
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
-  bool help = false;
-  bool version = false;
-  std::string outputDir;
-
-  CLI::App app;
-  app.set_help_flag();
-  app.allow_extras();
-  app.allow_windows_style_options(false);
-  app.add_flag("-h,--help", help);
-  app.add_flag("--version", version);
-  app.add_flag("-l,--list", line.list);
-  app.add_flag("--json", line.json);
-  app.add_flag("-t,--test", line.test);
-  app.add_flag("-q,--quiet", line.quiet);
-  app.add_flag("-n,--no-clobber", line.noClobber);
-  CLI::Option* dir = app.add_option("-d,--output-dir", outputDir)
-                            ->type_name("DIR")
-                            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  // One value for each -I or -x: the argument after it is a pattern again.
-  app.add_option("-I,--include", line.include)->type_name("ID")->allow_extra_args(false);
-  app.add_option("-x,--exclude", line.exclude)->type_name("ID")->allow_extra_args(false);
-  app.add_option("patterns", line.patterns);
-
-  const auto optionsEnd = std::find(args.begin(), args.end(), "--");
-  // CLI11 takes the arguments last first.
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
-  try {
-    app.parse(reversed);
-  } catch (const CLI::ParseError& error) {
-    // The parse stopped early, so the flags may not have been taken yet: look for them by name.
-    help = std::find_first_of(args.begin(), optionsEnd, kHelpNames.begin(), kHelpNames.end()) != optionsEnd;
-    version = std::find(args.begin(), optionsEnd, "--version") != optionsEnd;
-    line.fault = error.what();
-  }
-  if (dir->count() > 0) line.outputDir = outputDir;
-  // What CLI11 did not take: unknown options, and the "--" that ended the options.
-  std::vector<std::string> unknown = app.remaining();
-  unknown.erase(std::remove(unknown.begin(), unknown.end(), "--"), unknown.end());
-  // CLI11 takes "-1.awd" for a negative number, a pattern; before "--" it is an unknown option like any other.
-  for (const std::string& pattern : line.patterns) {
-    if (pattern.size() > 1 && pattern[0] == '-' && std::find(args.begin(), optionsEnd, pattern) != optionsEnd) {
-      unknown.insert(unknown.begin(), pattern);
-      break;
-    }
-  }
-
-  if (help) {
-    line.action = CommandLine::Action::kHelp;
-  } else if (version) {
-    line.action = CommandLine::Action::kVersion;
-  } else if (!line.fault.empty()) {
-    line.action = CommandLine::Action::kBadOption;
-  } else if (const std::optional<std::string> fault = Fault(line, unknown)) {
+  TParser(line).Parse(args);
+  if (line.action != CommandLine::Action::kRun) return line;
+  if (const std::optional<std::string> fault = Fault(line)) {
     line.action = CommandLine::Action::kBadOption;
     line.fault = *fault;
   }

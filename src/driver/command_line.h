@@ -10,7 +10,7 @@ namespace tarnwell {
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kBadOption };
   Action action = Action::kRun;
-  std::string fault;  // for kBadOption: what was wrong, as one line for the user
+  std::string fault;  // for kBadOption: what was wrong, as one line in the program's words
 
   std::vector<std::string> patterns;
   bool list = false;
@@ -24,10 +24,18 @@ struct CommandLine {
 };
 
 // Parses args (the command line without the program's name). Options may come anywhere before "--", which
-// makes every argument after it a pattern; a lone "-" is a pattern. Values may be joined ("-dDIR",
-// "--output-dir=DIR") and short flags bundled ("-lq"). An unknown option, a missing or bad value, or options
-// that cannot go together give kBadOption; -h/--help and --version win over everything else.
+// makes every argument after it a pattern; a lone "-" is a pattern, and so is anything else that does not start
+// with "-". Values may be joined ("-dDIR", "--output-dir=DIR") or follow as the next argument, and short flags
+// may be bundled ("-lq"). Flags take no value ("--list=no" is a fault).
+//
+// The arguments are read in order, and the first that decides the run wins: -h/--help gives kHelp, --version
+// gives kVersion, and an unknown option, a missing, empty or bad value gives kBadOption, whatever follows.
+// Otherwise options that cannot go together, and a listing, test or JSON run without a pattern, give
+// kBadOption.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// What follows every fault on standard error: "Try 'tarnwell --help'."
+inline constexpr const char* kTryHelp = "Try 'tarnwell --help'.";
 
 // The list of options, one line each, and where the output goes: what --help shows after the usage line.
 std::string OptionsHelp();

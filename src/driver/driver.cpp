@@ -14,6 +14,7 @@
 #include "driver/text_report.h"
 #include "messages/message_table.h"
 #include "platform/folders.h"
+#include "platform/system_error.h"
 #include "streams/errors.h"
 
 namespace tarnwell {
@@ -47,7 +48,7 @@ std::unique_ptr<TRunner> MakeRunner(const CommandLine& line, TReporter& reporter
     case RunMode::kTest: return std::make_unique<TTestRun>(reporter);
     case RunMode::kExtract: break;
   }
-  return std::make_unique<TExtractRun>(reporter, ExtractOptions{line.outputDir, line.noClobber});
+  return std::make_unique<TExtractRun>(reporter, diagnostics, ExtractOptions{line.outputDir, line.noClobber});
 }
 
 // The usage line after the banner, and with --help the options.
@@ -61,24 +62,27 @@ void PrintUsage(TConsole& out, bool withOptions) {
   }
 }
 
-int MainSequence(const std::vector<std::string>& args, TConsole& console, TConsole& errors,
-                 TDiagnostics& diagnostics) {
-  const CommandLine line = ParseCommandLine(args);
+// True when what goes to standard output is what the user asked for (a listing, a test's results, the JSON
+// document, the help or the version): then a standard output that cannot take it is an error of the run. An
+// extraction's lines only accompany its files.
+bool OutputIsThePoint(const CommandLine& line) {
+  return line.list || line.test || line.json || line.action == CommandLine::Action::kHelp ||
+         line.action == CommandLine::Action::kVersion;
+}
+
+int MainSequence(const CommandLine& line, TConsole& console, TDiagnostics& diagnostics) {
   if (line.action == CommandLine::Action::kVersion) {
     console.PrintLn(Message(msgBanner));
     return 0;
   }
   if (line.action == CommandLine::Action::kBadOption) {
-    console.PrintLn(Message(msgBanner));
-    console.PrintLn();
-    console.PrintLn(line.fault);
-    console.PrintLn(Message(msgUsage));
-    return 2;
-  }
-  // Without work the JSON document's place takes nothing else: the usage goes to standard error.
-  if (line.action == CommandLine::Action::kRun && line.patterns.empty() && line.json) {
-    PrintUsage(errors, false);
-    errors.Flush();
+    // The banner comes first, as on every run, where the JSON document would have gone (then nothing).
+    if (!line.json) {
+      console.PrintLn(Message(msgBanner));
+      console.PrintLn();
+    }
+    diagnostics.Tell(line.fault);
+    diagnostics.Print(std::string(kTryHelp) + "\n");
     return 2;
   }
   if (line.action == CommandLine::Action::kHelp || line.patterns.empty()) {
@@ -87,8 +91,9 @@ int MainSequence(const std::vector<std::string>& args, TConsole& console, TConso
   }
   const std::unique_ptr<TReporter> reporter = MakeReporter(line, console, diagnostics);
   const std::unique_ptr<TRunner> runner = MakeRunner(line, *reporter, diagnostics);
+  const bool strict = line.list || line.test || line.json || !line.include.empty() || !line.exclude.empty();
   TSession session(*runner, *reporter, diagnostics,
-                   PlanOptions{OutputRoot(line.outputDir), IdSelection(line.include, line.exclude)});
+                   SessionOptions{OutputRoot(line.outputDir), IdSelection(line.include, line.exclude), strict});
   try {
     return session.Run(line.patterns);
   } catch (const Exception& error) {
@@ -103,8 +108,8 @@ int MainSequence(const std::vector<std::string>& args, TConsole& console, TConso
 void ProcessMatch(const TSearchRec& match, TConsole& console) {
   TDiagnostics diagnostics(TConsole::StdErr(), false);
   TTextReport reporter(console, diagnostics);
-  TExtractRun runner(reporter, ExtractOptions{});
-  TSession session(runner, reporter, diagnostics, PlanOptions{});
+  TExtractRun runner(reporter, diagnostics, ExtractOptions{});
+  TSession session(runner, reporter, diagnostics, SessionOptions{});
   session.ProcessMatch(match);
 }
 
@@ -115,7 +120,16 @@ int RunDriver(const std::vector<std::string>& args, TConsole& console) {
 int RunDriver(const std::vector<std::string>& args, TConsole& console, TConsole& errors, bool errorsOnTerminal) {
   TDiagnostics diagnostics(errors, errorsOnTerminal);
   try {
-    return MainSequence(args, console, errors, diagnostics);
+    const CommandLine line = ParseCommandLine(args);
+    int code = MainSequence(line, console, diagnostics);
+    if (OutputIsThePoint(line)) {
+      console.Flush();
+      if (console.WriteError() != 0) {
+        diagnostics.Tell("write error: " + SystemErrorText(console.WriteError()));
+        code = 1;
+      }
+    }
+    return code;
   } catch (const Exception& error) {
     // An error outside any session: one line, started afresh when a line was in progress.
     PrintErrorLine(console, {error.Kind(), error.Message(), error.Reason()});

@@ -1,13 +1,14 @@
 #include "driver/extract_run.h"
 
 #include "bank/extraction.h"
+#include "streams/errors.h"
 #include "platform/folders.h"
 #include "platform/system_error.h"
 
 namespace tarnwell {
 
-TExtractRun::TExtractRun(TReporter& reporter, const ExtractOptions& options)
-    : TRunner(reporter), outputDir_(options.outputDir) {
+TExtractRun::TExtractRun(TReporter& reporter, TDiagnostics& diagnostics, const ExtractOptions& options)
+    : TRunner(reporter), diagnostics_(diagnostics), outputDir_(options.outputDir) {
   TOutputPlace& place = options.place != nullptr ? *options.place
                         : options.keepExisting   ? static_cast<TOutputPlace&>(keepingOutput_)
                                                  : FileOutput();
@@ -26,6 +27,26 @@ void TExtractRun::Work(ArchiveWork& work) {
   current_ = &work.report;
   RunPlan(work.plan, work.bank, work.stream, *writer_);
   current_ = nullptr;
+  if (work.inflater != nullptr) CheckStreamEnd(work);
+}
+
+// Damage found here cannot take back the files written: standard output stays as it was, the damage is told on
+// standard error, and the run goes on to end with exit code 1.
+void TExtractRun::CheckStreamEnd(ArchiveWork& work) {
+  try {
+    work.inflater->SkipToEnd();
+  } catch (const EDecompressionError& error) {
+    work.report.error = ErrorReport{error.Kind(), error.Message(), error.Reason()};
+    ++tally_.damaged;
+    Fail();
+    diagnostics_.Tell(work.report.name + ": damaged (" + (error.Reason().empty() ? error.Message() : error.Reason()) +
+                      "): its files may hold wrong audio");
+    return;
+  }
+  if (!work.inflater->ReachedStreamEnd()) {
+    diagnostics_.Warn(work.report.name +
+                      ": the compressed data stops before the end of its zlib stream; its checksum was not checked");
+  }
 }
 
 void TExtractRun::Finish() { reporter_.ExtractionEnded(tally_); }
@@ -34,6 +55,10 @@ void TExtractRun::SampleStarted(const SampleStart& sample) { reporter_.SampleSta
 
 void TExtractRun::SampleEnded(const SampleEnd& sample) {
   ++tally_.samples;
+  if (sample.bytesMissing > 0) {
+    ++tally_.cutShort;
+    tally_.bytesMissing += sample.bytesMissing;
+  }
   tally_.bytesWritten += sample.fileBytes;
   ++(sample.kept ? tally_.kept : tally_.written);
   if (current_ != nullptr && sample.key < current_->samples.size()) {

@@ -22,7 +22,7 @@ struct ExtractOptions {
 
 class TExtractRun : public TRunner, public TSampleListener {
  public:
-  TExtractRun(TReporter& reporter, const ExtractOptions& options);
+  TExtractRun(TReporter& reporter, TDiagnostics& diagnostics, const ExtractOptions& options);
 
   std::optional<ErrorReport> Prepare() override;
   void Work(ArchiveWork& work) override;
@@ -33,6 +33,11 @@ class TExtractRun : public TRunner, public TSampleListener {
   void SampleEnded(const SampleEnd& sample) override;
 
  private:
+  // After the passes of a compressed archive: the rest of its zlib stream inflated, so that its checksum is
+  // checked even when no sample reached it.
+  void CheckStreamEnd(ArchiveWork& work);
+
+  TDiagnostics& diagnostics_;
   const std::optional<std::string> outputDir_;
   TKeepingOutput keepingOutput_;
   std::unique_ptr<WavWriter> writer_;

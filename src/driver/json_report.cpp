@@ -91,7 +91,11 @@ Json SampleObject(RunMode mode, const SampleEntry& s) {
   sample["codedBytes"] = s.codedBytes;
   sample["wavBytes"] = s.WavBytes();
   PutText(sample, "path", s.path);
-  if (mode == RunMode::kList) return sample;
+  if (mode == RunMode::kList) {
+    // What a listing sees of the data: only in a plain archive, whose size tells where the data ends.
+    sample["bytesMissing"] = s.bytesChecked ? Json(s.bytesMissing) : Json(nullptr);
+    return sample;
+  }
   sample["outcome"] = Outcome(mode, s);
   sample["bytesMissing"] = s.bytesMissing;
   if (mode == RunMode::kExtract) {
@@ -143,6 +147,11 @@ Json ArchiveObject(RunMode mode, const ArchiveReport& archive, Totals& runTotals
   if (archive.kind != ArchiveKind::kNone) {
     totals.archives = 1;
     runTotals.Add(totals);
+  }
+  if (mode == RunMode::kList && archive.kind != ArchiveKind::kNone) {
+    Json problems = Json::array();
+    for (const std::string& problem : archive.cutShort) problems.push_back(Utf8Lossy(problem));
+    object["problems"] = std::move(problems);
   }
   if (mode == RunMode::kTest && archive.kind != ArchiveKind::kNone) {
     static constexpr const char* kVerdicts[] = {"whole", "cut short", "damaged"};

@@ -28,7 +28,9 @@ Row RowOf(const SampleEntry& s) {
           s.Decodable() ? std::to_string(s.Frames()) : "-",
           seconds ? FormatDuration(*seconds) : "-",
           FormatBytes(s.codedBytes),
-          s.path};
+          s.bytesMissing == 0 ? s.path
+                              : s.path + "  (cut short: " + std::to_string(s.bytesMissing) + " of " +
+                                    std::to_string(s.codedBytes) + " bytes missing)"};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The listing of --list: one row per sample in the order extraction writes them, with its id, pass folder,
-// codec, rate, channels, frames, duration, coded size and output path, under a header whose columns line up;
-// then the archive's totals. The names of the pass folders and codecs serve the JSON document too.
+// codec, rate, channels, frames, duration, coded size and output path (followed by how many bytes are missing
+// when its data runs past the end of the archive), under a header whose columns line up; then the archive's
+// totals. The names of the pass folders and codecs serve the JSON document too.
 #pragma once
 
 #include <string>

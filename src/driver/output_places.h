@@ -2,7 +2,9 @@
 // into a place that keeps nothing, and a resumed run (-n) writes into one that keeps the files that exist.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "audio/output_place.h"
@@ -22,12 +24,15 @@ class TTestOutput : public TOutputPlace {
 // The files themselves, save that what exists under a file's name is kept (see KeepsExistingOutput).
 class TKeepingOutput : public TFileOutput {
  public:
-  std::unique_ptr<TStream> Create(const std::string& path) override;
+  bool Keeps(const std::string& path, std::span<const std::uint8_t> header, std::uint64_t fileSize) override;
 };
 
 // True when a run that keeps existing files leaves path alone: something exists there, and it is not a file
-// that an interrupted run of ours left unfinished. Such a file still starts with the zero placeholder where its
-// header goes (the real header is written last), or is shorter than a header and all zero.
-bool KeepsExistingOutput(const std::string& path);
+// that an interrupted run of ours left unfinished for the sample whose whole file would start with header and
+// be fileSize bytes long. Such a file starts with the zero placeholder where its header goes (a large sample's
+// real header is written last), or is all zero and shorter than a header; or it starts with this very header
+// (or a part of it) but has another size (a small sample goes out in one write, header first, which the
+// interruption cut). Anything else, and what cannot be read, is the user's and is kept.
+bool KeepsExistingOutput(const std::string& path, std::span<const std::uint8_t> header, std::uint64_t fileSize);
 
 }  // namespace tarnwell

@@ -11,18 +11,32 @@ void TQuietReport::ArchiveNotOpened(const ArchiveReport& archive) {
   out_.PrintLn(Message(msgUnableToOpen), archive.name);
 }
 
-void TQuietReport::ArchiveStarted(const ArchiveReport&, const RunTally& tally) { ShowProgress(tally); }
+void TQuietReport::ArchiveStarted(const ArchiveReport&, const RunTally& tally) {
+  cutShort_ = bytesMissing_ = 0;
+  ShowProgress(tally);
+}
 
 void TQuietReport::SampleWritten(const SampleEnd& sample, const RunTally& tally) {
   if (sample.bytesMissing > 0) {
-    diagnostics_.Warn(CutShortWarning(sample.path, sample.bytesMissing, sample.codedBytes));
+    ++cutShort_;
+    bytesMissing_ += sample.bytesMissing;
   }
   ShowProgress(tally);
 }
 
 void TQuietReport::SampleTested(const SampleEntry& entry, const RunTally& tally) {
-  if (entry.bytesMissing > 0) diagnostics_.Warn(CutShortWarning(entry.path, entry.bytesMissing, entry.codedBytes));
+  if (entry.bytesMissing > 0) {
+    ++cutShort_;
+    bytesMissing_ += entry.bytesMissing;
+  }
   ShowProgress(tally);
+}
+
+void TQuietReport::WarnCutShort(const ArchiveReport& archive) {
+  if (cutShort_ == 0) return;
+  diagnostics_.Warn(archive.name + ": " + Plural(cutShort_, "sample") + " cut short, " +
+                    std::to_string(bytesMissing_) + " bytes missing (decoded as zeros)");
+  cutShort_ = bytesMissing_ = 0;
 }
 
 // Quiet, a test names only the archives that are not whole.
@@ -32,17 +46,19 @@ void TQuietReport::ArchiveTested(const ArchiveReport& archive) {
   out_.PrintLn(VerdictLine(archive));
 }
 
-void TQuietReport::ArchiveEnded(const ArchiveReport&) {}
+void TQuietReport::ArchiveEnded(const ArchiveReport& archive) { WarnCutShort(archive); }
 
-void TQuietReport::RunFailed(const ErrorReport& error, const ArchiveReport*) {
+void TQuietReport::RunFailed(const ErrorReport& error, const ArchiveReport* archive) {
   diagnostics_.ClearProgress();
   PrintErrorLine(out_, error);
+  if (archive != nullptr) WarnCutShort(*archive);
 }
 
 void TQuietReport::ExtractionEnded(const RunTally& tally) {
   diagnostics_.ClearProgress();
-  out_.PrintLn(Plural(tally.archives, "archive"), ": ", Plural(tally.written, "sample"), " written, ",
-               std::to_string(tally.kept), " kept, ", std::to_string(tally.failed), " failed, in ", where_);
+  out_.PrintLn(Plural(tally.archives, "archive"), ", ", std::to_string(tally.damaged), " damaged: ",
+               Plural(tally.written, "sample"), " written, ", std::to_string(tally.kept), " kept, ",
+               std::to_string(tally.failed), " failed, ", std::to_string(tally.cutShort), " cut short, in ", where_);
 }
 
 void TQuietReport::TestEnded(const RunTally& tally) {

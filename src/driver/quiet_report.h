@@ -1,7 +1,7 @@
 // A quiet run (-q): no line per sample and no banner. Standard output has the archives that could not be opened,
 // the verdicts of a test that are not "whole", the line of an error that ended the run and one summary line at
-// the end; standard error a progress line when it is a terminal, and the warnings of every sample whose data was
-// cut short.
+// the end that counts what went wrong too; standard error a progress line when it is a terminal, and one warning
+// for each archive whose samples lacked data (how many, and the bytes missing).
 #pragma once
 
 #include <string>
@@ -35,8 +35,13 @@ class TQuietReport : public TReporter {
 
   TConsole& out_;
   TDiagnostics& diagnostics_;
+  // The warning of an archive whose samples lacked data, told when the archive ends.
+  void WarnCutShort(const ArchiveReport& archive);
+
   const bool testing_;  // the progress counts samples tested, not bytes written
   const std::string where_;
+  std::uint64_t cutShort_ = 0;      // the archive's samples whose data was cut short so far
+  std::uint64_t bytesMissing_ = 0;  // and the bytes they lacked
 };
 
 }  // namespace tarnwell

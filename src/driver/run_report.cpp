@@ -1,6 +1,7 @@
 #include "driver/run_report.h"
 
 #include "audio/wav_format.h"
+#include "driver/human_format.h"
 
 namespace tarnwell {
 
@@ -47,6 +48,10 @@ ArchiveReport::Verdict ArchiveReport::TestVerdict() const {
 std::string CutShortWarning(const std::string& path, std::uint64_t bytesMissing, std::uint32_t codedBytes) {
   return path + ": data cut short, " + std::to_string(bytesMissing) + " of " + std::to_string(codedBytes) +
          " bytes missing (decoded as zeros)";
+}
+
+std::string LackingData(std::uint64_t samples, std::uint64_t bytes) {
+  return Plural(samples, "sample") + (samples == 1 ? " lacks " : " lack ") + std::to_string(bytes) + " bytes of data";
 }
 
 std::string VerdictLine(const ArchiveReport& archive) {

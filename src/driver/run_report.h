@@ -26,9 +26,11 @@ struct SampleEntry {
   std::uint8_t channels = 0;
   std::uint32_t codedBytes = 0;
 
-  // Filled in as the writer finishes the sample (extraction and test).
+  // Filled in as the writer finishes the sample (extraction and test), or by a listing that can see the
+  // sample's data (bytesChecked).
   bool finished = false;
   bool decoded = false;
+  bool bytesChecked = false;
   std::uint64_t bytesMissing = 0;
   bool kept = false;
   std::uint64_t bytesWritten = 0;
@@ -74,6 +76,9 @@ std::string VerdictLine(const ArchiveReport& archive);
 // (decoded as zeros)".
 std::string CutShortWarning(const std::string& path, std::uint64_t bytesMissing, std::uint32_t codedBytes);
 
+// "1 sample lacks 40 bytes of data", "3 samples lack 1234 bytes of data": why an archive is cut short.
+std::string LackingData(std::uint64_t samples, std::uint64_t bytes);
+
 // What the run has done so far: the counts that progress lines and summaries show.
 struct RunTally {
   std::uint64_t archives = 0;      // archives opened and identified
@@ -82,6 +87,9 @@ struct RunTally {
   std::uint64_t kept = 0;          // existing files kept (extraction with -n)
   std::uint64_t failed = 0;        // chosen samples of the archive that an error ended, not finished
   std::uint64_t bytesWritten = 0;  // the sizes of the files written
+  std::uint64_t cutShort = 0;      // samples whose data the archive lacked (decoded as zeros)
+  std::uint64_t bytesMissing = 0;  // the coded bytes they lacked
+  std::uint64_t damaged = 0;       // extraction: archives whose zlib stream was found damaged after their samples
   std::uint64_t verdicts[3] = {};  // tests: archives whole, cut short, damaged
 };
 

@@ -37,8 +37,13 @@ ArchiveStreams OpenArchiveStreams(const std::string& path, std::int64_t size, Ar
   return streams;
 }
 
-TSession::TSession(TRunner& runner, TReporter& reporter, TDiagnostics& diagnostics, PlanOptions plan)
-    : runner_(runner), reporter_(reporter), diagnostics_(diagnostics), plan_(std::move(plan)) {}
+TSession::TSession(TRunner& runner, TReporter& reporter, TDiagnostics& diagnostics, SessionOptions options)
+    : runner_(runner), reporter_(reporter), diagnostics_(diagnostics), options_(std::move(options)) {}
+
+void TSession::Shortfall(const std::string& warning) {
+  diagnostics_.Warn(warning);
+  if (options_.strictExit) exitCode_ = 1;
+}
 
 int TSession::Run(const std::vector<std::string>& patterns) {
   reporter_.RunStarted();
@@ -55,9 +60,12 @@ int TSession::Run(const std::vector<std::string>& patterns) {
         ProcessMatch(match);
       } while (FindNext(match) == 0);
     } else {
-      diagnostics_.Warn("no file matches " + pattern);
+      Shortfall("no file matches " + pattern);
     }
     FindClose(match);
+  }
+  if (!options_.selection.Everything() && runner_.Tally().archives > 0 && chosen_ == 0) {
+    Shortfall("no sample matches the selection of ids");
   }
   return Finish();
 }
@@ -73,12 +81,17 @@ void TSession::ProcessMatch(const TSearchRec& match) {
     report.error = ErrorReport{error.Kind(), Message(msgUnableToOpen) + match.Name, error.Reason()};
     reporter_.ArchiveNotOpened(report);
     if (!error.Reason().empty()) diagnostics_.Tell(match.Path + ": " + error.Reason());
+    if (options_.strictExit) exitCode_ = 1;
     return;
   }
   std::array<std::uint8_t, kIdentifyBytes> head{};
   file->Read(head.data(), head.size());
   const ArchiveKind kind = IdentifyArchive(head);
-  if (kind == ArchiveKind::kNone) return;
+  if (kind == ArchiveKind::kNone) {
+    // Skipped without a word on standard output, as every run does; a strict run says so on standard error.
+    if (options_.strictExit) Shortfall(match.Path + ": not an AudioWAD archive");
+    return;
+  }
   ProcessArchive(match.Path, match.Name, match.Size, kind, OpenArchiveStreams(match.Path, match.Size, kind,
                                                                               std::move(file)));
 }
@@ -97,7 +110,8 @@ void TSession::ProcessArchive(const std::string& path, const std::string& name, 
     TStream& stream = *streams.archiveStream;
     const ArchiveContents contents = ReadArchiveContents(stream, name);
     const ExtractionPlan plan =
-        PlanExtraction(contents.bank, contents.regions, name, plan_.outputRoot, plan_.selection);
+        PlanExtraction(contents.bank, contents.regions, name, options_.outputRoot, options_.selection);
+    chosen_ += plan.chosen;
     if (runner_.PlansSamples()) current_.samples = PlanSamples(plan, contents.bank);
     ArchiveWork work{stream, streams.inflater, size, contents.directory, contents.bank, plan, current_};
     runner_.Work(work);

@@ -41,15 +41,21 @@ struct ArchiveStreams {
 ArchiveStreams OpenArchiveStreams(const std::string& path, std::int64_t size, ArchiveKind kind,
                                   std::unique_ptr<TFileStream> file);
 
-// Where the output folders go and which samples are chosen: what the plan of every archive is made with.
-struct PlanOptions {
+// What the session is told by the command line: where the output folders go and which samples are chosen
+// (what the plan of every archive is made with), and how strict its exit code is.
+struct SessionOptions {
   std::string outputRoot;  // ending in a separator; empty for the working folder
   IdSelection selection;
+  // In the modes that are the program's own (a listing, a test, JSON, a selection of samples), the exit code is
+  // 0 only when every pattern matched, every match was opened and was an archive, and a selection chose some
+  // sample; each shortfall is a line on standard error and exit code 1. Without them a run keeps the plain
+  // extraction's rule: what cannot be found or opened is skipped.
+  bool strictExit = false;
 };
 
 class TSession {
  public:
-  TSession(TRunner& runner, TReporter& reporter, TDiagnostics& diagnostics, PlanOptions plan);
+  TSession(TRunner& runner, TReporter& reporter, TDiagnostics& diagnostics, SessionOptions options);
 
   // Walks every pattern and ends the run; returns the exit code. An error that ends the run escapes (hand it to
   // EndWithError); otherwise the runner's reports and the end of the run are told.
@@ -71,8 +77,12 @@ class TSession {
   TRunner& runner_;
   TReporter& reporter_;
   TDiagnostics& diagnostics_;
-  const PlanOptions plan_;
+  // A shortfall that a strict run counts as a failure: told on standard error, and exit code 1 when strict.
+  void Shortfall(const std::string& warning);
+
+  const SessionOptions options_;
   bool inArchive_ = false;  // current_ is an archive at work
+  std::uint64_t chosen_ = 0;  // samples chosen in all the archives so far
   ArchiveReport current_;
   int exitCode_ = 0;
 };

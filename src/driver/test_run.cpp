@@ -1,17 +1,9 @@
 #include "driver/test_run.h"
 
-#include <vector>
-
 #include "bank/extraction.h"
 #include "driver/human_format.h"
 
 namespace tarnwell {
-namespace {
-
-constexpr std::size_t kDrainPiece = 64 * 1024;
-
-}  // namespace
-
 TTestRun::TTestRun(TReporter& reporter)
     : TRunner(reporter), writer_(std::make_unique<WavWriter>(nowhere_, this)) {}
 
@@ -30,18 +22,12 @@ void TTestRun::CheckWhole(ArchiveWork& work) {
     missing += sample.bytesMissing;
   }
   if (lacking > 0) {
-    report.cutShort.push_back(Plural(lacking, "sample") + (lacking == 1 ? " lacks " : " lack ") +
-                              std::to_string(missing) + " bytes of data");
+    report.cutShort.push_back(LackingData(lacking, missing));
   }
   // A compressed archive is read to the end of its zlib stream, where its checksum is checked; a plain one ends
   // with its file.
   std::uint64_t contentEnd = static_cast<std::uint64_t>(work.fileSize);
-  if (work.inflater != nullptr) {
-    std::vector<std::uint8_t> piece(kDrainPiece);
-    while (work.stream.Read(piece.data(), piece.size()) > 0) {
-    }
-    contentEnd = static_cast<std::uint64_t>(work.stream.Position());
-  }
+  if (work.inflater != nullptr) contentEnd = static_cast<std::uint64_t>(work.inflater->SkipToEnd());
   std::uint64_t pastEnd = 0;
   for (std::uint32_t number = 1; number <= work.directory.entryCount; ++number) {
     if (std::uint64_t{work.directory.Offset(number)} + work.directory.Size(number) > contentEnd) ++pastEnd;
@@ -65,6 +51,10 @@ void TTestRun::Finish() { reporter_.TestEnded(tally_); }
 
 void TTestRun::SampleEnded(const SampleEnd& sample) {
   ++tally_.samples;
+  if (sample.bytesMissing > 0) {
+    ++tally_.cutShort;
+    tally_.bytesMissing += sample.bytesMissing;
+  }
   if (current_ == nullptr || sample.key >= current_->samples.size()) return;
   ++current_->finished;
   SampleEntry& entry = current_->samples[sample.key];

@@ -51,6 +51,10 @@ class TConsole {
 
   // True when nothing has been printed since the last line end.
   bool AtLineStart() const { return atLineStart_; }
+  // The system's error code of the first write to the stream that failed (a full device, a closed stream), or
+  // 0 when none did. A pipe whose reader went away early (as `head` does once it has its lines) is not a
+  // failure: the text after it was not wanted.
+  int WriteError() const { return writeError_; }
   // Writes out everything buffered.
   void Flush();
 
@@ -62,6 +66,7 @@ class TConsole {
   std::string* capture_ = nullptr;
   bool interactive_ = false;
   bool atLineStart_ = true;
+  int writeError_ = 0;
   std::string buffer_;
 };
 

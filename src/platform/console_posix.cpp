@@ -32,7 +32,11 @@ void TConsole::Flush() {
   while (done < buffer_.size()) {
     const ssize_t put = ::write(fd, buffer_.data() + done, buffer_.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;  // standard output is gone; nothing sensible is left to do with the text
+    if (put <= 0) {
+      // The stream takes no more: the text is dropped, and the failure kept for whoever asks.
+      if (writeError_ == 0 && !(put < 0 && errno == EPIPE)) writeError_ = put < 0 ? errno : ENOSPC;
+      break;
+    }
     done += static_cast<std::size_t>(put);
   }
   buffer_.clear();

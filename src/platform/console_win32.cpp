@@ -45,6 +45,17 @@ TConsole& TConsole::StdErr() {
   return console;
 }
 
+namespace {
+
+// Keeps the first failure of a write; a pipe whose reader has gone is none (see WriteError).
+void KeepFailure(int& writeError, bool failed) {
+  if (writeError != 0) return;
+  const DWORD code = failed ? ::GetLastError() : ERROR_HANDLE_DISK_FULL;
+  if (code != ERROR_NO_DATA && code != ERROR_BROKEN_PIPE) writeError = static_cast<int>(code);
+}
+
+}  // namespace
+
 void TConsole::Flush() {
   const HANDLE handle = Handle(handle_);
   // When standard output is gone, nothing sensible is left to do with the text: it is dropped.
@@ -54,7 +65,11 @@ void TConsole::Flush() {
     while (done < text.size()) {
       DWORD put = 0;
       const auto piece = static_cast<DWORD>(std::min(text.size() - done, kConsolePiece));
-      if (!::WriteConsoleW(handle, text.data() + done, piece, &put, nullptr) || put == 0) break;
+      const bool written = ::WriteConsoleW(handle, text.data() + done, piece, &put, nullptr) != 0;
+      if (!written || put == 0) {
+        KeepFailure(writeError_, !written);
+        break;
+      }
       done += put;
     }
   } else {
@@ -62,7 +77,11 @@ void TConsole::Flush() {
     while (done < buffer_.size()) {
       DWORD put = 0;
       const auto piece = static_cast<DWORD>(std::min<std::size_t>(buffer_.size() - done, 1u << 24));
-      if (!::WriteFile(handle, buffer_.data() + done, piece, &put, nullptr) || put == 0) break;
+      const bool written = ::WriteFile(handle, buffer_.data() + done, piece, &put, nullptr) != 0;
+      if (!written || put == 0) {
+        KeepFailure(writeError_, !written);
+        break;
+      }
       done += put;
     }
   }

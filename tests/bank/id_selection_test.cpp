@@ -7,10 +7,10 @@ namespace {
 
 TEST(IdSelection, PatternsThatCanMatchAnIdAndThoseThatCannot) {
   for (const char* good : {"0000002A", "0000002a", "*", "00002*", "*2A", "0000?A2?", "********", "1*2*3*4*5*6*7*8"}) {
-    EXPECT_EQ(IdPatternFault(good), std::nullopt) << good;
+    EXPECT_TRUE(IsIdPattern(good)) << good;
   }
   for (const char* bad : {"", "2A", "0000002A0", "000002?", "123456789*", "0000002G", "sfx.awd", "0x2A*", "-1"}) {
-    EXPECT_NE(IdPatternFault(bad), std::nullopt) << bad;
+    EXPECT_FALSE(IsIdPattern(bad)) << bad;
   }
 }
 

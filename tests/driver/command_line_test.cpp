@@ -15,7 +15,7 @@ TEST(CommandLine, FormsOfOptionsAndPatterns) {
     std::optional<std::string> outputDir;
     std::vector<std::string> include, exclude;
   } const cases[] = {
-      {{"-lq"}, {}, true, true, false, {}, {}, {}},  // rejected below: list and quiet; parsed here all the same
+      {{"-lq", "a"}, {"a"}, true, true, false, {}, {}, {}},  // rejected below: list and quiet; parsed all the same
       {{"a.awd", "-t", "b.awd"}, {"a.awd", "b.awd"}, false, false, true, {}, {}, {}},
       {{"-dOUT", "a"}, {"a"}, false, false, false, "OUT", {}, {}},
       {{"--output-dir=OUT", "a"}, {"a"}, false, false, false, "OUT", {}, {}},
@@ -25,6 +25,7 @@ TEST(CommandLine, FormsOfOptionsAndPatterns) {
        {}, {"0000002A", "00001*"}, {"0000100?"}},
       {{"--exclude=*", "a"}, {"a"}, false, false, false, {}, {}, {"*"}},
       {{"-tq", "--", "-l", "--", "-"}, {"-l", "--", "-"}, false, true, true, {}, {}, {}},
+      {{"--output-dir", "--", "a"}, {"a"}, false, false, false, "--", {}, {}},
       {{"-", "a"}, {"-", "a"}, false, false, false, {}, {}, {}},
   };
   for (const auto& c : cases) {
@@ -50,29 +51,43 @@ TEST(CommandLine, ActionsAndFaults) {
       {{"-l", "--json", "-n", "a.awd"}, Action::kRun, ""},
       {{"a", "--help"}, Action::kHelp, ""},
       {{"-lh"}, Action::kHelp, ""},
-      {{"--frob", "-h"}, Action::kHelp, ""},  // help wins over everything else
-      {{"-d", "--help"}, Action::kRun, ""},   // ... but a value is no option
+      {{"-h", "--frob"}, Action::kHelp, ""},
+      {{"-d", "--help"}, Action::kRun, ""},  // a value is no option
       {{"--version", "-d"}, Action::kVersion, ""},
+      {{"--version", "--help"}, Action::kVersion, ""},  // the first that decides the run wins
       {{"--", "--help"}, Action::kRun, ""},
-      {{"-y"}, Action::kBadOption, "Unknown option -y"},
-      {{"-ly", "a"}, Action::kBadOption, "Unknown option -y"},
-      {{"--frob=3", "a"}, Action::kBadOption, "Unknown option --frob=3"},
-      {{"a", "-1.awd"}, Action::kBadOption, "Unknown option -1.awd"},
+      {{"--frob", "-h"}, Action::kBadOption, "unknown option --frob"},
+      {{"-zz", "--help"}, Action::kBadOption, "unknown option -zz"},
+      {{"-y"}, Action::kBadOption, "unknown option -y"},
+      {{"-ly", "a"}, Action::kBadOption, "unknown option -y"},
+      {{"--frob=3", "a"}, Action::kBadOption, "unknown option --frob=3"},
+      {{"a", "-1.awd"}, Action::kBadOption, "unknown option -1.awd"},
       {{"--", "-1.awd"}, Action::kRun, ""},
-      {{"a", "-d"}, Action::kBadOption, "--output-dir"},
-      {{"-I"}, Action::kBadOption, "--include"},
-      {{"-d", "", "a"}, Action::kBadOption, "--output-dir needs a folder name"},
+      {{"a", "-d"}, Action::kBadOption, "-d needs a folder name"},
+      {{"a", "--output-dir"}, Action::kBadOption, "--output-dir needs a folder name"},
+      {{"-I"}, Action::kBadOption, "-I needs an id"},
+      {{"-d", "", "a"}, Action::kBadOption, "-d needs a folder name"},
+      {{"--output-dir=", "a"}, Action::kBadOption, "--output-dir needs a folder name"},
+      {{"--list=no", "a"}, Action::kBadOption, "--list takes no value"},
+      {{"--test=0", "a"}, Action::kBadOption, "--test takes no value"},
+      {{"--no-clobber=0", "a"}, Action::kBadOption, "--no-clobber takes no value"},
+      {{"--help=1"}, Action::kBadOption, "--help takes no value"},
       {{"-l", "-t", "a"}, Action::kBadOption, "--list and --test cannot be used together"},
       {{"-lq", "a"}, Action::kBadOption, "--list and --quiet cannot be used together"},
-      {{"-I", "2A", "a"}, Action::kBadOption, "--include 2A: an id has 8 hexadecimal digits"},
-      {{"-x", "a.awd", "b.awd"}, Action::kBadOption, "--exclude a.awd: '.' is no hexadecimal digit"},
-      {{"-I", "123456789*", "a"}, Action::kBadOption, "--include 123456789*: an id has 8"},
+      {{"-t"}, Action::kBadOption, "--test needs an archive name or pattern"},
+      {{"-l", "--"}, Action::kBadOption, "--list needs an archive name or pattern"},
+      {{"--json", "-q"}, Action::kBadOption, "--json needs an archive name or pattern"},
+      {{"-n"}, Action::kRun, ""},  // the usage, as without any argument
+      {{"-I", "2A", "a"}, Action::kBadOption, "-I 2A: an id is 8 hexadecimal digits, with * and ? allowed"},
+      {{"--exclude", "a.awd", "b.awd"}, Action::kBadOption,
+       "--exclude a.awd: an id is 8 hexadecimal digits, with * and ? allowed"},
+      {{"--include=123456789*", "a"}, Action::kBadOption, "--include 123456789*: an id is 8"},
   };
   for (const auto& c : cases) {
     const CommandLine line = ParseCommandLine(c.args);
     const std::string what = testing::PrintToString(c.args);
     EXPECT_EQ(line.action, c.action) << what;
-    EXPECT_EQ(line.fault.substr(0, c.fault.size()), c.fault) << what << ": " << line.fault;
+    EXPECT_EQ(c.fault.empty() ? line.fault : line.fault.substr(0, c.fault.size()), c.fault) << what;
   }
 }
 

@@ -1,8 +1,11 @@
 // The driver over compressed archives: the same archive gives the same lines plain and compressed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "archive_builder/compress.h"
 #include "archive_builder/container.h"
+#include "archive_builder/sample_archive.h"
 #include "driver/driver.h"
 #include "support/console_text.h"
 #include "support/pattern.h"
@@ -77,6 +80,57 @@ TEST(CompressedDriver, DamagedStreamEndsTheRun) {
   const test::ProgramResult result = test::RunProgram({"*.awd*"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output, test::kBannerLines + test::Announced("bad.awd.clz", true) + "EDecompressionError: error\n");
+}
+
+// Damage that the samples' reads never meet (here a byte of a stored deflate block: it inflates without an
+// error, and only the stream's Adler-32 tells) is found after the archive's passes, when the rest of its zlib
+// stream is inflated: standard output stays exactly as it was, standard error says what is wrong and what it
+// means, the run goes on with the next archive and ends with exit code 1.
+TEST(CompressedDriver, DamageThatNoSampleMeetsIsFoundAtTheStreamEnd) {
+  builder::ArchivePlan plan;
+  plan.baseName = "a";
+  for (std::uint32_t id : {1u, 2u}) {
+    builder::PlannedSample sample;
+    sample.entry.id = id;
+    sample.data = test::PatternBytes(3000, id);
+    plan.samples.push_back(sample);
+  }
+  // Bytes after every entry, which no read asks for: the samples' reads end before the zlib stream does.
+  std::vector<std::uint8_t> content = builder::BuildArchive(plan);
+  const std::size_t secondData =
+      std::search(content.begin(), content.end(), plan.samples[1].data.begin(), plan.samples[1].data.end()) -
+      content.begin();
+  content.resize(content.size() + 1000, 0x55);
+
+  std::vector<std::uint8_t> good = CompressArchive(content, {.level = 0});
+  good[5] = 0x9C;  // the header of zlib's default level, which the program takes; inflate reads the same stream
+  struct {
+    const char* what;
+    std::size_t contentByte;  // the byte of the content that is flipped
+  } const cases[] = {
+      {"in the last sample's data: its file holds wrong audio", secondData + 100},
+      {"in the bytes after every entry", content.size() - 3},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir scratch;
+    test::WriteFile("a.awd.clz", good);
+    test::WriteFile("b.awd", content);
+    const test::ProgramResult whole = test::RunInProcess({"a.awd.clz", "b.awd"});
+    ASSERT_EQ(whole.exitCode, 0) << c.what;
+    const std::vector<std::uint8_t> wholeFile = test::ReadFile("a_samples_srd/00000002.wav");
+    std::vector<std::uint8_t> damaged = good;
+    // A stored block holds the content as it is, after the zlib header and the block's 5 bytes. Both codes of
+    // the byte change sign.
+    damaged[4 + 2 + 5 + c.contentByte] ^= 0x88;
+    test::WriteFile("a.awd.clz", damaged);
+    const test::ProgramResult run = test::RunInProcess({"a.awd.clz", "b.awd"});
+    EXPECT_EQ(run.output, whole.output) << c.what;
+    EXPECT_EQ(run.errors, "tarnwell: a.awd.clz: damaged (incorrect data check): its files may hold wrong audio\n")
+        << c.what;
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_EQ(test::ReadFile("a_samples_srd/00000002.wav") != wholeFile, c.contentByte == secondData + 100)
+        << c.what;
+  }
 }
 
 // Every prefix of a compressed archive that is still identified as one either runs cleanly, when its content is

@@ -23,25 +23,48 @@ const std::string kUsage = "Usage : tarnwell <filename.awd|filename.awd.clz>\n";
 
 TEST(Driver, CommandLineWithoutWork) {
   test::ScratchDir scratch;
+  const std::string tryHelp = "Try 'tarnwell --help'.\n";
   struct {
     std::vector<std::string> args;
     std::string output;
+    std::string errors;  // after the warnings of the patterns, which the program also prints
     int exitCode;
   } const cases[] = {
-      {{}, kBanner + kUsage, 0},
-      {{"--"}, kBanner + kUsage, 0},
-      {{"-h"}, kBanner + kUsage + "\n" + OptionsHelp(), 0},
-      {{"nothing*.awd", "--help"}, kBanner + kUsage + "\n" + OptionsHelp(), 0},
-      {{"--version"}, "Quillmere AWD->WAV converter v1.0.0\n", 0},
-      {{"-y"}, kBanner + "Unknown option -y\n" + kUsage, 2},
-      {{"nothing*.awd"}, kBanner, 0},
-      {{"missing/dir/*.awd", "no-such-file.awd"}, kBanner, 0},
-      {{"missing\\dir\\*.awd", "Q:nothing.awd", "Q:\\nothing\\*.awd", "Q:"}, kBanner, 0},
+      {{}, kBanner + kUsage, "", 0},
+      {{"--"}, kBanner + kUsage, "", 0},
+      {{"-n", "-d", "out"}, kBanner + kUsage, "", 0},
+      {{"-h"}, kBanner + kUsage + "\n" + OptionsHelp(), "", 0},
+      {{"nothing*.awd", "--help"}, kBanner + kUsage + "\n" + OptionsHelp(), "", 0},
+      {{"--version"}, "Quillmere AWD->WAV converter v1.0.0\n", "", 0},
+      {{"--version", "--help"}, "Quillmere AWD->WAV converter v1.0.0\n", "", 0},
+      // A bad command line: the banner as on every run, and on standard error what was wrong.
+      {{"-y"}, kBanner, "tarnwell: unknown option -y\n" + tryHelp, 2},
+      {{"-zz", "--help"}, kBanner, "tarnwell: unknown option -zz\n" + tryHelp, 2},
+      {{"-t"}, kBanner, "tarnwell: --test needs an archive name or pattern\n" + tryHelp, 2},
+      {{"-l"}, kBanner, "tarnwell: --list needs an archive name or pattern\n" + tryHelp, 2},
+      // Nothing where the JSON document goes.
+      {{"--json"}, "", "tarnwell: --json needs an archive name or pattern\n" + tryHelp, 2},
+      {{"--json", "--list=yes", "a"}, "", "tarnwell: --list takes no value\n" + tryHelp, 2},
+      // Without an option of the program's own, what matches nothing is skipped and the exit code stays 0.
+      {{"nothing*.awd"}, kBanner, "tarnwell: warning: no file matches nothing*.awd\n", 0},
+      {{"missing/dir/*.awd", "no-such-file.awd"}, kBanner,
+       "tarnwell: warning: no file matches missing/dir/*.awd\ntarnwell: warning: no file matches no-such-file.awd\n",
+       0},
+      {{"missing\\dir\\*.awd", "Q:nothing.awd", "Q:\\nothing\\*.awd", "Q:"}, kBanner, "", 0},
+      // With one, each is a reason for exit code 1.
+      {{"-t", "nothing*.awd"}, kBanner + "Tested 0 archives, 0 samples: 0 whole, 0 cut short, 0 damaged\n",
+       "tarnwell: warning: no file matches nothing*.awd\n", 1},
+      {{"-I", "*", "nothing*.awd"}, kBanner, "tarnwell: warning: no file matches nothing*.awd\n", 1},
   };
   for (const auto& c : cases) {
     const test::ProgramResult result = RunInProcess(c.args);
-    EXPECT_EQ(result.output, c.output) << testing::PrintToString(c.args);
-    EXPECT_EQ(result.exitCode, c.exitCode) << testing::PrintToString(c.args);
+    const std::string what = testing::PrintToString(c.args);
+    EXPECT_EQ(result.output, c.output) << what;
+    // The last case's patterns read differently on each system: only its output and exit code are pinned.
+    if (!c.errors.empty()) {
+      EXPECT_EQ(result.errors, c.errors) << what;
+    }
+    EXPECT_EQ(result.exitCode, c.exitCode) << what;
   }
 }
 

@@ -178,7 +178,8 @@ std::vector<Row> Rows() {
       {"compressed: wrong Adler-32, reached by reading past a sample of another codec: the sample is finished first",
        WrongChecksum(Compressed(otherCodecSample)), true, Line("x_samples_srd/", 1, "Unknown data format") + damagedLine,
        1, {{"x_samples_srd/00000001.wav", 46}}},
-      {"compressed: wrong Adler-32 that no read reaches", WrongChecksum(Compressed(unreadTail)), true, longLine, 0,
+      // The rest of the stream is inflated after the passes: the checksum is checked, the files stay.
+      {"compressed: wrong Adler-32 that no read reaches", WrongChecksum(Compressed(unreadTail)), true, longLine, 1,
        longFile},
   };
 }

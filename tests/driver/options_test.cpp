@@ -82,11 +82,13 @@ TEST(Options, EachCommandLineGivesItsOutputFilesAndExitCode) {
   const std::vector<std::uint8_t> archive = SndArchive();
   const std::string start = kBanner + Announced("snd.awd");
   const std::vector<int> all = {0, 1, 2, 3, 4};
+  const std::string noSample = "tarnwell: warning: no sample matches the selection of ids\n";
   struct {
     std::vector<std::string> args;
     std::string output;
     std::set<std::string> files;
     int exitCode;
+    std::string errors;
   } const cases[] = {
       {{"snd.awd"}, start + Extracted("", all) + "\n", Files("", all), 0},
       {{"-l", "snd.awd"},
@@ -101,15 +103,16 @@ TEST(Options, EachCommandLineGivesItsOutputFilesAndExitCode) {
            "1 sample, 0:01.00, 3.9 KiB coded, 15.7 KiB as WAV files\n\n" +
            "Total: 1 archive, 1 sample, 0:01.00, 3.9 KiB coded, 15.7 KiB as WAV files\n",
        Files("", {}), 0},
+      // A selection that chooses nothing is a warning, and exit code 1.
       {{"-l", "-I", "0000FFFF", "snd.awd"},
        start + "0 samples, 0:00.00, 0 B coded, 0 B as WAV files\n\n" +
            "Total: 1 archive, 0 samples, 0:00.00, 0 B coded, 0 B as WAV files\n",
-       Files("", {}), 0},
+       Files("", {}), 1, noSample},
       {{"-d", "out/sub", "-I", "00002*", "snd.awd"}, start + Extracted("out/sub/", {3, 4}) + "\n",
        Files("out/sub/", {3, 4}), 0},
-      {{"-x", "*", "snd.awd"}, start + "\n", Files("", {}), 0},
+      {{"-x", "*", "snd.awd"}, start + "\n", Files("", {}), 1, noSample},
       {{"-q", "--output-dir=out/", "snd.awd"},
-       "1 archive: 5 samples written, 0 kept, 0 failed, in out/\n", Files("out/", all), 0},
+       "1 archive, 0 damaged: 5 samples written, 0 kept, 0 failed, 0 cut short, in out/\n", Files("out/", all), 0},
       {{"-t", "snd.awd"},
        start + Line("Testing ", kPaths[0], "Ok") + Line("Testing ", kPaths[1], "Ok") +
            Line("Testing ", kPaths[2], "Ok") + Line("Testing ", kPaths[3], "Unknown data format") +
@@ -127,7 +130,7 @@ TEST(Options, EachCommandLineGivesItsOutputFilesAndExitCode) {
     EXPECT_EQ(result.output, c.output) << what;
     EXPECT_EQ(result.exitCode, c.exitCode) << what;
     EXPECT_EQ(FilesHere(), c.files) << what;
-    EXPECT_EQ(result.errors, "") << what;
+    EXPECT_EQ(result.errors, c.errors) << what;
   }
 }
 
@@ -159,7 +162,7 @@ TEST(Options, WhatWentWrongIsToldOnStandardError) {
        "tarnwell: snd.awd: Cannot create file snd_samples_srd/0000002A.wav: " + notAFolder, 1},
       {"the same, quiet", {"-q", "snd.awd"}, "snd_samples_srd",
        "EFCreateError: Cannot create file snd_samples_srd/0000002A.wav\n"
-       "1 archive: 0 samples written, 0 kept, 5 failed, in the working folder\n",
+       "1 archive, 0 damaged: 0 samples written, 0 kept, 5 failed, 0 cut short, in the working folder\n",
        "tarnwell: snd.awd: Cannot create file snd_samples_srd/0000002A.wav: " + notAFolder, 1},
       {"a file in the way of --output-dir", {"-d", "out/sub", "snd.awd"}, "out",
        kBanner + "EFCreateError: Cannot create folder out/sub\n",
@@ -240,7 +243,7 @@ TEST(Options, QuietProgressLineOnlyOnATerminal) {
   test::ScratchDir scratch;
   test::WriteFile("snd.awd", SndArchive());
   const std::string command = test::ShellQuote(TARNWELL_BINARY) + " -q snd.awd";
-  const std::string summary = "1 archive: 5 samples written, 0 kept, 0 failed, in the working folder";
+  const std::string summary = "1 archive, 0 damaged: 5 samples written, 0 kept, 0 failed, 0 cut short, in the working folder";
 
   const test::ProgramResult piped = test::RunCommand(command + " 2>errors.txt");
   EXPECT_EQ(piped.output, summary + "\n");

@@ -4,6 +4,7 @@
 // either thread.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 #include "driver/output_places.h"
@@ -176,23 +177,47 @@ TEST(OutputPlaces, NoClobberKeepsWhatExistsAndWritesAnUnfinishedFileAgain) {
   }
 }
 
+// What a resumed run keeps, for a sample whose whole file is kHeader and then 400 bytes: everything but what is
+// recognisably its own unfinished output.
 TEST(OutputPlaces, WhatNoClobberKeeps) {
+  const std::array<std::uint8_t, kWavHeaderBytes> header = MakeWavHeader({1, 8000, 2, 16, 1, 100}, 446);
+  const auto bytes = [&](std::size_t headerBytes, std::size_t dataBytes) {
+    std::vector<std::uint8_t> file(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(headerBytes));
+    file.resize(headerBytes + dataBytes, 7);
+    return file;
+  };
+  std::vector<std::uint8_t> placeholder(kWavHeaderBytes + 8, 0);
+  placeholder.back() = 1;
+  std::vector<std::uint8_t> late(kWavHeaderBytes, 0);
+  late.back() = 1;
+  std::vector<std::uint8_t> other = bytes(kWavHeaderBytes, 400);
+  other[24] ^= 1;  // another sample's header: another rate
+  struct {
+    const char* what;
+    std::vector<std::uint8_t> file;
+    bool keeps;
+  } const cases[] = {
+      {"an empty file", {}, false},
+      {"zeros shorter than a header", std::vector<std::uint8_t>(10, 0), false},
+      {"data after a zero header: still unfinished", placeholder, false},
+      {"its own header, cut in its data", bytes(kWavHeaderBytes, 123), false},
+      {"its own header, cut within it", bytes(20, 0), false},
+      {"its own header and no data", bytes(kWavHeaderBytes, 0), false},
+      {"its own file, whole", bytes(kWavHeaderBytes, 400), true},
+      {"its own header and more than its data", bytes(kWavHeaderBytes, 500), false},
+      {"a header that is not all zero and not its own", late, true},
+      {"another sample's file", other, true},
+      {"a file of the user's", {'m', 'i', 'n', 'e'}, true},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir scratch;
+    test::WriteFile("s.wav", c.file);
+    EXPECT_EQ(KeepsExistingOutput("s.wav", header, 446), c.keeps) << c.what;
+  }
   test::ScratchDir scratch;
   test::MakeFolder("folder.wav");
-  test::WriteFile("mine.wav", "mine");
-  test::WriteFile("empty.wav", "");
-  test::WriteFile("zeros.wav", std::vector<std::uint8_t>(10, 0));
-  std::vector<std::uint8_t> placeholder(kWavHeaderBytes + 8, 0);
-  placeholder.back() = 1;  // data after a zero header: still unfinished
-  test::WriteFile("placeholder.wav", placeholder);
-  std::vector<std::uint8_t> late(kWavHeaderBytes, 0);
-  late.back() = 1;  // a header that is not all zero: finished, or someone else's
-  test::WriteFile("late.wav", late);
-  const std::pair<const char*, bool> cases[] = {
-      {"missing.wav", false}, {"folder.wav", true},       {"mine.wav", true}, {"empty.wav", false},
-      {"zeros.wav", false},   {"placeholder.wav", false}, {"late.wav", true},
-  };
-  for (const auto& [path, keeps] : cases) EXPECT_EQ(KeepsExistingOutput(path), keeps) << path;
+  EXPECT_TRUE(KeepsExistingOutput("folder.wav", header, 446));
+  EXPECT_FALSE(KeepsExistingOutput("missing.wav", header, 446));
 }
 
 }  // namespace
