@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 
+#include "archive_builder/compress.h"
 #include "archive_builder/sample_archive.h"
 #include "support/pattern.h"
 #include "support/scratch.h"
@@ -14,7 +15,8 @@ namespace tarnwell {
 namespace {
 
 // Prints, for every sample of the document given, its id, pass folder, codec, rate, channels, frames and path
-// (its exact bytes), separated by '|'; and with an extraction checks each file against the document.
+// (its exact bytes), separated by '|', and the bytes it lacks; for an archive its error and the reason; and with
+// an extraction checks each file against the document.
 constexpr const char* kReader = R"(import json, os, sys
 doc = json.load(open(sys.argv[1], encoding='utf-8'), parse_constant=lambda c: sys.exit('not JSON: ' + c))
 def exact(obj, key):
@@ -29,10 +31,13 @@ for archive in doc['archives']:
         frames = '-' if s['frames'] is None else str(s['frames'])
         fields = [s['id'], s['folder'], s['codecName'], str(s['sampleRate']), str(s['channels']), frames]
         out.write('|'.join(fields).encode() + b'|' + exact(s, 'path') + b'\n')
+        if s.get('bytesMissing'):
+            out.write(('missing %d\n' % s['bytesMissing']).encode())
         if doc['mode'] == 'extract':
             assert os.path.getsize(exact(s, 'path')) == s['bytesWritten'], s
     if 'error' in archive:
-        out.write(('error ' + archive['error']['kind'] + '\n').encode())
+        reason = archive['error'].get('reason')
+        out.write(('error ' + archive['error']['kind'] + (' (' + reason + ')' if reason else '') + '\n').encode())
 out.write(('archives %d samples %d\n' % (doc['totals']['archives'], doc['totals']['samples'])).encode())
 )";
 
@@ -124,8 +129,36 @@ TEST(JsonOutput, AfterAnExtractionEveryFileIsWhereItSays) {
             "000000B0|streams_std|IMA ADPCM|22050|2|300|b\xFF_streams_std/000000B0.wav\n"
             "000000C0|streams_scd|unknown 7|22050|1|-|b\xFF_streams_scd/000000C0.wav\n"
             "000000A0|samples_srd|IMA ADPCM|22050|1|600|c_samples_srd/000000A0.wav\n"
-            "error EFCreateError\n"
+            "error EFCreateError (Not a directory)\n"
             "archives 2 samples 4\n");
+}
+
+// What is wrong says why: the bytes a listing sees missing from a plain archive's sample, and zlib's reason for
+// a compressed archive found damaged by a test.
+TEST(JsonOutput, DamageAndCutsCarryTheirReasons) {
+  if (test::OnWindows()) GTEST_SKIP() << "Python and a shell read the document back; Windows names are UTF-16";
+  test::ScratchDir scratch;
+  test::WriteFile("reader.py", std::string(kReader));
+  std::vector<std::uint8_t> cut = Archive();
+  cut.resize(cut.size() - 400);  // the last sample, of another codec, and 100 bytes of the one before it
+  test::WriteFile("cut.awd", cut);
+  std::vector<std::uint8_t> damaged = builder::CompressArchive(Archive());
+  damaged.back() ^= 1;  // the Adler-32
+  test::WriteFile("damaged.awd.clz", damaged);
+
+  const std::string program = test::ShellQuote(TARNWELL_BINARY);
+  EXPECT_EQ(test::RunCommand(program + " --json -l cut.awd > list.json 2>/dev/null").exitCode, 1);
+  const test::ProgramResult list = Read("list.json");
+  ASSERT_EQ(list.exitCode, 0) << list.output;
+  EXPECT_NE(list.output.find("000000B0|streams_std|IMA ADPCM|22050|2|300|cut_streams_std/000000B0.wav\nmissing 100\n"),
+            std::string::npos)
+      << list.output;
+
+  EXPECT_EQ(test::RunCommand(program + " --json -t damaged.awd.clz > test.json 2>/dev/null").exitCode, 1);
+  const test::ProgramResult tested = Read("test.json");
+  ASSERT_EQ(tested.exitCode, 0) << tested.output;
+  EXPECT_NE(tested.output.find("error EDecompressionError (incorrect data check)\n"), std::string::npos)
+      << tested.output;
 }
 
 }  // namespace

@@ -211,6 +211,45 @@ TEST(Options, DataCutShortIsReported) {
   EXPECT_EQ(tested.errors, "");
 }
 
+// In the program's own modes every shortfall is a line on standard error and exit code 1: a pattern that matches
+// nothing, a match that is no archive, a plain archive whose sample data runs past its end (which a listing
+// sees and marks); quiet, one warning for the archive and the counts in the summary.
+TEST(Options, OwnModesTellEveryShortfall) {
+  std::vector<std::uint8_t> cut = SndArchive();
+  cut.resize(cut.size() - 1000);  // the last sample, 00002001 of pass 3, loses 1000 of its 11025 bytes
+  const std::string start = kBanner + Announced("snd.awd");
+  const std::string cutRow =
+      "00002001  streams_scd  IMA ADPCM  11025   1   22050   0:02.00  10.8 KiB  snd_streams_scd/00002001.wav"
+      "  (cut short: 1000 of 11025 bytes missing)\n";
+  struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string output;
+    std::string errors;
+    int exitCode;
+  } const cases[] = {
+      {"a listing of a cut archive", {"-l", "-I", "00002001", "snd.awd"},
+       start + kHeader + cutRow + "1 sample, 0:02.00, 10.8 KiB coded, 43.1 KiB as WAV files\n\n" +
+           "Total: 1 archive, 1 sample, 0:02.00, 10.8 KiB coded, 43.1 KiB as WAV files\n",
+       "tarnwell: snd.awd: cut short: 1 sample lacks 1000 bytes of data\n", 1},
+      {"a test of a pattern that matches nothing and of a file that is no archive", {"-t", "typo.awd", "notes.txt"},
+       kBanner + "Tested 0 archives, 0 samples: 0 whole, 0 cut short, 0 damaged\n",
+       "tarnwell: warning: no file matches typo.awd\ntarnwell: warning: notes.txt: not an AudioWAD archive\n", 1},
+      {"a quiet extraction of a cut archive", {"-q", "snd.awd"},
+       "1 archive, 0 damaged: 5 samples written, 0 kept, 0 failed, 1 cut short, in the working folder\n",
+       "tarnwell: warning: snd.awd: 1 sample cut short, 1000 bytes missing (decoded as zeros)\n", 0},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir scratch;
+    test::WriteFile("snd.awd", cut);
+    test::WriteFile("notes.txt", "just notes");
+    const test::ProgramResult result = test::RunInProcess(c.args);
+    EXPECT_EQ(result.output, c.output) << c.what;
+    EXPECT_EQ(result.errors, c.errors) << c.what;
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.what;
+  }
+}
+
 // With -n a file that exists is kept and its line says so; a file that an interrupted run left unfinished (its
 // header still the zero placeholder) is written again.
 TEST(Options, NoClobberKeepsWhatExists) {

@@ -4,6 +4,7 @@
 // either thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
@@ -182,8 +183,8 @@ TEST(OutputPlaces, NoClobberKeepsWhatExistsAndWritesAnUnfinishedFileAgain) {
 TEST(OutputPlaces, WhatNoClobberKeeps) {
   const std::array<std::uint8_t, kWavHeaderBytes> header = MakeWavHeader({1, 8000, 2, 16, 1, 100}, 446);
   const auto bytes = [&](std::size_t headerBytes, std::size_t dataBytes) {
-    std::vector<std::uint8_t> file(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(headerBytes));
-    file.resize(headerBytes + dataBytes, 7);
+    std::vector<std::uint8_t> file(headerBytes + dataBytes, 7);
+    std::copy_n(header.begin(), headerBytes, file.begin());
     return file;
   };
   std::vector<std::uint8_t> placeholder(kWavHeaderBytes + 8, 0);

@@ -151,5 +151,43 @@ TEST(WriteFaults, StandardOutputThatCannotBeWrittenCostsOnlyTheText) {
   }
 }
 
+// Where standard output is what the user asked for (a listing, a test, the JSON document, the help, the
+// version), a standard output that cannot take it ends the run with "write error" and the system's reason on
+// standard error and exit code 1; a pipe whose reader stopped early, as head does once it has its lines, is
+// not a failure.
+TEST(WriteFaults, OutputThatIsThePointMustBeWritten) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"-l", "x.awd"}, {"--json", "x.awd"}, {"-t", "x.awd"}, {"--help"}, {"--version"}};
+  struct {
+    const char* what;
+    test::RunLimits limits;
+    std::string errors;  // the start of standard error; empty for none
+  } const cases[] = {
+      {"a full device", {.stdoutPath = "/dev/full", .stderrPath = "errors.txt"}, "tarnwell: write error: "},
+      {"a closed descriptor", {.closeStdout = true, .stderrPath = "errors.txt"}, "tarnwell: write error: "},
+      {"a pipe whose reader stopped early", {.stderrPath = "errors.txt", .readOnly = 0}, ""},
+  };
+  for (const auto& c : cases) {
+    for (const auto& args : commands) {
+      const std::string what = std::string(c.what) + ": " + testing::PrintToString(args);
+      if (c.limits.stdoutPath && test::OnWindows()) continue;  // no device there refuses writes
+      test::ScratchDir scratch;
+      test::WriteFile("x.awd", TwoSamples());
+      const test::LimitedRun run = test::RunProgramLimited(args, c.limits);
+      const std::vector<std::uint8_t> errors = test::ReadFile("errors.txt");
+      const std::string told(errors.begin(), errors.end());
+      EXPECT_EQ(run.signal, 0) << what;
+      EXPECT_EQ(run.exitCode, c.errors.empty() ? 0 : 1) << what;
+      EXPECT_EQ(told.substr(0, c.errors.size()), c.errors) << what << ": " << told;
+      if (c.errors.empty()) {
+        EXPECT_EQ(told, "") << what;
+      } else {
+        // The system's reason follows, on the same line.
+        EXPECT_GT(told.size(), c.errors.size() + 1) << what;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarnwell

@@ -3,6 +3,7 @@
 // took at most.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@ struct RunLimits {
   std::optional<std::string> stderrPath;
   // When set, the reading end of the captured output is closed after this many bytes.
   std::optional<std::size_t> readOnly;
+  // When set, the process is interrupted this long after it was started: as by Ctrl-C (SIGINT) or, with
+  // interruptHard, killed outright (SIGKILL; on Windows TerminateProcess). Send its output to a file then.
+  std::optional<std::chrono::microseconds> interruptAfter;
+  bool interruptHard = false;
 };
 
 struct LimitedRun {
@@ -43,5 +48,8 @@ LimitedRun RunBinaryLimited(const std::string& binary, const std::vector<std::st
 // False where a process cannot be given a file size limit: on Windows, and under ThreadSanitizer, whose runtime
 // writes a file of its own before the program starts, which such a limit kills.
 bool CanLimitFileSize();
+
+// False where a process cannot be interrupted as by Ctrl-C from outside (Windows): only killed outright.
+bool CanInterruptGently();
 
 }  // namespace tarnwell::test

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <stdexcept>
+#include <thread>
 
 namespace tarnwell::test {
 namespace {
@@ -56,6 +57,8 @@ bool CanLimitFileSize() {
 #endif
 }
 
+bool CanInterruptGently() { return true; }
+
 LimitedRun RunBinaryLimited(const std::string& binary, const std::vector<std::string>& args,
                             const RunLimits& limits) {
   std::vector<std::string> words{binary};
@@ -70,6 +73,10 @@ LimitedRun RunBinaryLimited(const std::string& binary, const std::vector<std::st
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) StartChild(argv.data(), limits, fds[0], fds[1]);
   ::close(fds[1]);
+  if (limits.interruptAfter) {
+    std::this_thread::sleep_for(*limits.interruptAfter);
+    ::kill(pid, limits.interruptHard ? SIGKILL : SIGINT);
+  }
 
   LimitedRun run;
   char buffer[4096];

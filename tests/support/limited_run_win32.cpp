@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/wide_text_win32.h"
 
@@ -51,6 +52,8 @@ struct Handles {
 }  // namespace
 
 bool CanLimitFileSize() { return false; }
+
+bool CanInterruptGently() { return false; }
 
 LimitedRun RunBinaryLimited(const std::string& binary, const std::vector<std::string>& args,
                             const RunLimits& limits) {
@@ -105,6 +108,11 @@ LimitedRun RunBinaryLimited(const std::string& binary, const std::vector<std::st
   handles.Keep(process.hThread);
   if (job != nullptr) ::AssignProcessToJobObject(job, process.hProcess);
   ::ResumeThread(process.hThread);
+  if (limits.interruptAfter) {
+    if (!limits.interruptHard) throw std::runtime_error("no Ctrl-C can be sent to a process from outside here");
+    std::this_thread::sleep_for(*limits.interruptAfter);
+    ::TerminateProcess(process.hProcess, 1);
+  }
   handles.Close(writeEnd);
   if (output != writeEnd) handles.Close(output);
   if (limits.stderrPath) handles.Close(errors);

@@ -41,6 +41,8 @@ std::uint64_t FileSize(const std::string& path);
 // Makes path a file whose every write fails as on a full disk. Returns false where the system has no such
 // device (Windows).
 bool MakeFullFile(const std::string& path);
+// The device that takes every write and keeps nothing: "/dev/null", or "NUL" on Windows.
+std::string NullDevice();
 
 // What the program printed, in the form the tests write their expectations in: on Windows every CR LF becomes
 // "\n" and every '\' becomes '/'; a line feed without its carriage return becomes the visible text

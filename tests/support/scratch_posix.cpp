@@ -29,4 +29,6 @@ ProgramResult RunBinary(const std::string& binary, const std::vector<std::string
   return RunCommand(command);
 }
 
+std::string NullDevice() { return "/dev/null"; }
+
 }  // namespace tarnwell::test

@@ -30,4 +30,6 @@ ProgramResult RunBinary(const std::string& binary, const std::vector<std::string
   return result;
 }
 
+std::string NullDevice() { return "NUL"; }
+
 }  // namespace tarnwell::test
