@@ -78,6 +78,7 @@ else
   installed_deb=1
   dpkg -i "$deb" >/dev/null
   [[ $(/usr/bin/tarnwell --version) == "$expected_version" ]] || fail ".deb: /usr/bin/tarnwell --version is wrong"
+  [[ $(readelf -S /usr/bin/tarnwell) != *.symtab* ]] || fail ".deb: /usr/bin/tarnwell is not stripped"
   manual=$(man -w tarnwell)
   [[ $manual == /usr/share/man/man1/tarnwell.1.gz ]] || fail ".deb: man -w tarnwell gives $manual"
   dpkg -r tarnwell >/dev/null
@@ -110,6 +111,8 @@ done
 
 echo "== the .tar.gz's and the .zip's programs on the example archives"
 tar -xzf "$tarball" -C "$work"
+[[ $(readelf -S "$work/tarnwell-$version-linux-$(uname -m)/bin/tarnwell") != *.symtab* ]] ||
+  fail ".tar.gz: bin/tarnwell is not stripped"
 mkdir "$work/linux" "$work/windows"
 status=0
 (cd "$work/linux" && "$work/tarnwell-$version-linux-$(uname -m)/bin/tarnwell" "$root/examples/*" > ../linux.txt) ||
