@@ -2,8 +2,9 @@
 # Installs the Debian packages that a purpose needs: "build" (the program), "test" (the test suite and its
 # checks), "bench" (the benchmarks), "fuzz" (clang and its sanitizer and libFuzzer runtimes, for the fuzz
 # targets and the sanitized tests), "leaks" (Valgrind, for the leak check), "windows" (MinGW-w64 with zlib, Wine
-# and GoogleTest's sources, for the Windows build and its tests under Wine). Run as root it installs what is
-# missing with apt-get; otherwise it prints the command to run.
+# and GoogleTest's sources, for the Windows build and its tests under Wine), "package" (what scripts/package.sh
+# uses to make the release packages and try them). Run as root it installs what is missing with apt-get;
+# otherwise it prints the command to run.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ zlib1g-dev nlohmann-json3-dev)
@@ -17,6 +18,9 @@ for purpose in "$@"; do
     fuzz) packages+=(clang libclang-rt-dev) ;;
     leaks) packages+=(valgrind) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 googletest) ;;
+    # dpkg-dev: dpkg-shlibdeps computes the .deb's Depends; man-db: man -w finds the installed manual page;
+    # icoutils: wrestool lists the resources of tarnwell.exe; unzip; python3: checks the icon against its script
+    package) packages+=(dpkg-dev man-db icoutils unzip python3) ;;
     *) echo "deps.sh: unknown purpose $purpose" >&2; exit 2 ;;
   esac
 done
