@@ -131,7 +131,8 @@ std::vector<Line> SampleLines(const std::string& output) {
   for (std::string text; std::getline(in, text);) {
     if (text.rfind(start, 0) != 0) continue;
     const std::size_t end = text.find(' ', start.size());
-    const std::string result = end == std::string::npos ? "" : text.substr(text.find_first_not_of(' ', end));
+    const std::size_t resultAt = end == std::string::npos ? std::string::npos : text.find_first_not_of(' ', end);
+    const std::string result = resultAt == std::string::npos ? "" : text.substr(resultAt);
     lines.push_back({text.substr(start.size(), end - start.size()),
                      result == Message(msgOk) || result == Message(msgUnknownFormat)});
   }
