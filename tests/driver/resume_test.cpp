@@ -17,17 +17,20 @@ namespace tarnwell {
 namespace {
 
 // Three archives of samples of many sizes: header-only ones, small ones written in one piece (and made ahead of
-// their turn), and large ones written chunk by chunk.
+// their turn), and large ones written chunk by chunk. Few enough that the many runs stay quick, also under the
+// sanitizers.
+constexpr std::uint32_t kSamples = 40;
+
 void WriteArchives() {
   std::mt19937 random(11);
   for (const char* name : {"a", "b", "c"}) {
     builder::ArchivePlan plan;
     plan.baseName = name;
-    for (std::uint32_t id = 1; id <= 120; ++id) {
+    for (std::uint32_t id = 1; id <= kSamples; ++id) {
       builder::PlannedSample sample;
       sample.entry.id = id;
       sample.pass = 1 + static_cast<int>(id % 3);
-      const std::size_t size = id % 17 == 0 ? 40000 + random() % 30000 : id % 11 == 0 ? 0 : 1 + random() % 3000;
+      const std::size_t size = id % 13 == 0 ? 40000 + random() % 30000 : id % 11 == 0 ? 0 : 1000 + random() % 3096;
       sample.data = test::PatternBytes(size, static_cast<std::uint32_t>(random()));
       plan.samples.push_back(sample);
     }
@@ -53,10 +56,10 @@ TEST(Resume, InterruptedRunsResumedWithNoClobberEqualACleanRun) {
   ASSERT_EQ(test::RunProgramLimited({"-d", "clean", "*.awd"}, {.stdoutPath = test::NullDevice()}).exitCode, 0);
   const auto cleanRun = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
   const auto clean = Tree("clean/");
-  ASSERT_EQ(clean.size(), 3u * 120u);
+  ASSERT_EQ(clean.size(), 3u * kSamples);
 
   std::mt19937 random(5);
-  constexpr int kInterruptions = 60;
+  constexpr int kInterruptions = 80;
   int interruptedMidway = 0;
   for (int i = 0; i < kInterruptions; ++i) {
     const bool hard = i % 2 == 1 || !test::CanInterruptGently();
