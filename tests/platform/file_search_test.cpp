@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
+#include "platform/folders.h"
+
 #include "support/scratch.h"
 
 namespace tarnwell {
@@ -100,6 +104,16 @@ TEST(FindFirst, YieldsFilesInByteOrderAndSkipsFolders) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Walk(c.pattern), test::OnWindows() ? c.windowsFound : c.found) << c.pattern;
+  }
+
+  // A share of this machine (scripts/windows.sh gives Wine drive C:'s administrative share, as Windows has it).
+  if (test::OnWindows()) {
+    const std::string share = "\\\\localhost\\" + scratch.path().substr(0, 1) + "$" + scratch.path().substr(2);
+    if (FolderExists(share)) {
+      EXPECT_EQ(Walk(share + "/sub/*.AWD"), Found{share + "\\sub\\z.awd:4"});
+    } else {
+      std::cout << "[ NOTE     ] no share of this machine's drives (" << share << "): not tried\n";
+    }
   }
 
   TSearchRec rec;
