@@ -25,6 +25,10 @@ trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 began=$SECONDS
 "$wine" wineboot --init >/dev/null 2>&1
 echo "Wine prefix ready in $((SECONDS - began)) s: $WINEPREFIX"
+# Windows' administrative share of drive C: (\\localhost\C$), where the tests try a shared output folder: Wine
+# finds a share \\HOST\SHARE in dosdevices/unc/HOST/SHARE.
+mkdir -p "$WINEPREFIX/dosdevices/unc/localhost"
+ln -sfn "$WINEPREFIX/drive_c" "$WINEPREFIX/dosdevices/unc/localhost/c\$"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 cmake --build "$build" -j2

@@ -11,10 +11,12 @@ int main(int argc, char** argv) {
   tarnwell::PrepareProcess();
   if (!tarnwell::LoadMessageTable()) return 0;
   const std::vector<std::string> args = tarnwell::ProgramArguments(argc, argv);
+  // Started from Explorer, the program's window closes as it ends: it then waits for a key.
+  const bool consoleOfItsOwn = tarnwell::ConsoleOfItsOwn(tarnwell::GatherConsoleFacts());
   tarnwell::TConsole& console = tarnwell::TConsole::StdOut();
-  const int code = tarnwell::RunDriver(args, console);
+  const int code = tarnwell::RunDriver(args, console, consoleOfItsOwn);
   console.Flush();
   tarnwell::ReleaseMessageTable();
-  tarnwell::WaitForKeyInOwnConsole();
+  if (consoleOfItsOwn) tarnwell::WaitForKey();
   return code;
 }

@@ -57,13 +57,16 @@ std::string Spelled(const Option& option, bool asLong) {
 // fault), which it leaves in line.action and line.fault.
 class TParser {
  public:
-  explicit TParser(CommandLine& line) : line_(line) {}
+  TParser(CommandLine& line, bool windows) : line_(line), windows_(windows) {}
 
   void Parse(const std::vector<std::string>& args) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size() && line_.action == CommandLine::Action::kRun; ++i) {
       const std::string& arg = args[i];
-      if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      if (windows_ && !optionsEnded && arg == "/?") {
+        line_.action = CommandLine::Action::kHelp;
+      } else if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+        if (QuoteInside(arg)) return;
         line_.patterns.push_back(arg);
       } else if (arg == "--") {
         optionsEnded = true;
@@ -114,10 +117,22 @@ class TParser {
     }
   }
 
+  // On Windows, a '"' in an argument is a fault: see ParseCommandLine. The fault shows the argument as it came
+  // and the two ways to write what was meant, from the text before the quote.
+  bool QuoteInside(const std::string& arg) {
+    const std::size_t quote = arg.find('"');
+    if (!windows_ || quote == std::string::npos) return false;
+    const std::string meant = arg.substr(0, quote);
+    Fail(arg + ": a backslash before a closing quote escapes the quote; write \"" + meant + "\" or \"" + meant +
+         "\\\\\"");
+    return true;
+  }
+
   void Take(const Option& option, bool asLong, const std::string& value) {
     if (!option.value.empty() && value.empty()) {
       return Fail(Spelled(option, asLong) + " needs " + std::string(option.value));
     }
+    if (QuoteInside(value)) return;
     switch (option.name) {
       case Name::kHelp: line_.action = CommandLine::Action::kHelp; break;
       case Name::kVersion: line_.action = CommandLine::Action::kVersion; break;
@@ -136,6 +151,7 @@ class TParser {
   }
 
   CommandLine& line_;
+  const bool windows_;
 };
 
 // What is wrong with options that were each read well, or nothing.
@@ -152,9 +168,9 @@ std::optional<std::string> Fault(const CommandLine& line) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+CommandLine ParseCommandLine(const std::vector<std::string>& args, bool windows) {
   CommandLine line;
-  TParser(line).Parse(args);
+  TParser(line, windows).Parse(args);
   if (line.action != CommandLine::Action::kRun) return line;
   if (const std::optional<std::string> fault = Fault(line)) {
     line.action = CommandLine::Action::kBadOption;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
+
 namespace tarnwell {
 
 struct CommandLine {
@@ -32,7 +34,11 @@ struct CommandLine {
 // gives kVersion, and an unknown option, a missing, empty or bad value gives kBadOption, whatever follows.
 // Otherwise options that cannot go together, and a listing, test or JSON run without a pattern, give
 // kBadOption.
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
+//
+// With Windows' habits (windows, as the system's own command line has them): "/?" as a whole argument asks for
+// help as -h does, and an argument that holds a '"' is a fault, since no path can hold one: it comes of a
+// backslash before a closing quote ("C:\dir\"), which escapes the quote and runs on into the next arguments.
+CommandLine ParseCommandLine(const std::vector<std::string>& args, bool windows = kWindowsCommandLine);
 
 // What follows every fault on standard error: "Try 'tarnwell --help'."
 inline constexpr const char* kTryHelp = "Try 'tarnwell --help'.";

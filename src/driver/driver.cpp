@@ -70,7 +70,14 @@ bool OutputIsThePoint(const CommandLine& line) {
          line.action == CommandLine::Action::kVersion;
 }
 
-int MainSequence(const CommandLine& line, TConsole& console, TDiagnostics& diagnostics) {
+// After an extraction in a console of its own, where the files went: a drop on the program in Explorer
+// writes into whatever working folder Explorer chose, and the lines show only relative paths.
+void TellWhereFilesAre(const CommandLine& line, TRunner& runner, TDiagnostics& diagnostics) {
+  if (ModeOf(line) != RunMode::kExtract || runner.Tally().written + runner.Tally().kept == 0) return;
+  diagnostics.Tell("the files are in " + FullPath(line.outputDir ? *line.outputDir : std::string()));
+}
+
+int MainSequence(const CommandLine& line, TConsole& console, TDiagnostics& diagnostics, bool consoleOfItsOwn) {
   if (line.action == CommandLine::Action::kVersion) {
     console.PrintLn(Message(msgBanner));
     return 0;
@@ -86,7 +93,8 @@ int MainSequence(const CommandLine& line, TConsole& console, TDiagnostics& diagn
     return 2;
   }
   if (line.action == CommandLine::Action::kHelp || line.patterns.empty()) {
-    PrintUsage(console, line.action == CommandLine::Action::kHelp);
+    // A double click on the program gives no archive: the options teach what it can do.
+    PrintUsage(console, line.action == CommandLine::Action::kHelp || consoleOfItsOwn);
     return 0;
   }
   const std::unique_ptr<TReporter> reporter = MakeReporter(line, console, diagnostics);
@@ -94,13 +102,16 @@ int MainSequence(const CommandLine& line, TConsole& console, TDiagnostics& diagn
   const bool strict = line.list || line.test || line.json || !line.include.empty() || !line.exclude.empty();
   TSession session(*runner, *reporter, diagnostics,
                    SessionOptions{OutputRoot(line.outputDir), IdSelection(line.include, line.exclude), strict});
+  int code = 0;
   try {
-    return session.Run(line.patterns);
+    code = session.Run(line.patterns);
   } catch (const Exception& error) {
-    return session.EndWithError(error);
+    code = session.EndWithError(error);
   } catch (const std::bad_alloc&) {
-    return session.EndWithError(EOutOfMemory());
+    code = session.EndWithError(EOutOfMemory());
   }
+  if (consoleOfItsOwn) TellWhereFilesAre(line, *runner, diagnostics);
+  return code;
 }
 
 }  // namespace
@@ -113,15 +124,18 @@ void ProcessMatch(const TSearchRec& match, TConsole& console) {
   session.ProcessMatch(match);
 }
 
-int RunDriver(const std::vector<std::string>& args, TConsole& console) {
-  return RunDriver(args, console, TConsole::StdErr(), IsInteractive(StandardStream::kError));
+int RunDriver(const std::vector<std::string>& args, TConsole& console, bool consoleOfItsOwn) {
+  return RunDriver(args, console, TConsole::StdErr(), IsInteractive(StandardStream::kError), consoleOfItsOwn);
 }
 
-int RunDriver(const std::vector<std::string>& args, TConsole& console, TConsole& errors, bool errorsOnTerminal) {
+int RunDriver(const std::vector<std::string>& args, TConsole& console, TConsole& errors, bool errorsOnTerminal,
+              bool consoleOfItsOwn) {
   TDiagnostics diagnostics(errors, errorsOnTerminal);
   try {
-    const CommandLine line = ParseCommandLine(args);
-    int code = MainSequence(line, console, diagnostics);
+    CommandLine line = ParseCommandLine(args);
+    // The output folder is printed in every path: with the system's separators, whichever the user typed.
+    if (line.outputDir) line.outputDir = NativeSeparators(*line.outputDir);
+    int code = MainSequence(line, console, diagnostics, consoleOfItsOwn);
     if (OutputIsThePoint(line)) {
       console.Flush();
       if (console.WriteError() != 0) {

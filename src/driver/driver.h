@@ -16,8 +16,13 @@ namespace tarnwell {
 // message table to be loaded. Standard output goes to console, words of warning and detail to errors; a
 // progress line is shown only when errorsOnTerminal says that errors is an interactive terminal. The first form
 // uses the program's standard error.
-int RunDriver(const std::vector<std::string>& args, TConsole& console);
-int RunDriver(const std::vector<std::string>& args, TConsole& console, TConsole& errors, bool errorsOnTerminal);
+//
+// consoleOfItsOwn says that the program runs in a console window of its own that a person sees (started from
+// Explorer; see ConsoleOfItsOwn): then a run without an archive shows the options after the usage line, and an
+// extraction that wrote files ends with the full path of where they are, on errors.
+int RunDriver(const std::vector<std::string>& args, TConsole& console, bool consoleOfItsOwn);
+int RunDriver(const std::vector<std::string>& args, TConsole& console, TConsole& errors, bool errorsOnTerminal,
+              bool consoleOfItsOwn = false);
 
 // Opens, identifies and extracts one match of the search as a run without options does, printing to console;
 // the file is opened where the search found it (its Path). A match that cannot be opened is reported and

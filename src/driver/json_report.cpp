@@ -191,7 +191,9 @@ std::string JsonReport(RunMode mode, const std::optional<std::string>& outputDir
   document["archives"] = std::move(list);
   document["totals"] = TotalsObject(runTotals, true);
   if (runError) document["error"] = ErrorObject(*runError);
-  return document.dump(2) + "\n";
+  // ASCII throughout (every other character as \uXXXX, surrogate pairs above U+FFFF): a reader that takes a
+  // program's output in its console's code page, such as Windows PowerShell 5.1, reads it right in any.
+  return document.dump(2, ' ', true) + "\n";
 }
 
 void TJsonReport::SampleWritten(const SampleEnd& sample, const RunTally&) {

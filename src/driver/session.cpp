@@ -6,6 +6,7 @@
 #include "bank/archive_contents.h"
 #include "bank/extraction_plan.h"
 #include "messages/message_table.h"
+#include "platform/folders.h"
 #include "streams/buffered_stream.h"
 
 namespace tarnwell {
@@ -17,6 +18,16 @@ std::string WithReason(const std::string& message, const std::string& reason) {
 }
 
 ErrorReport ReportOf(const Exception& error) { return {error.Kind(), error.Message(), error.Reason()}; }
+
+// The warning for a pattern that matched no file. A folder typed or dropped on the program is told how to name
+// the archives in it: "game is a folder: use game/* for the archives in it".
+std::string NoMatchWarning(const std::string& pattern) {
+  if (!FolderExists(pattern)) return "no file matches " + pattern;
+  // "game/" and a drive ("D:") name their folder as they stand; a bare name is followed by a separator.
+  const bool folderPart = FolderPartLength(pattern) == pattern.size();
+  const std::string inside = folderPart ? pattern + "*" : pattern + kPathSeparator + "*";
+  return pattern + " is a folder: use " + inside + " for the archives in it";
+}
 
 }  // namespace
 
@@ -60,7 +71,7 @@ int TSession::Run(const std::vector<std::string>& patterns) {
         ProcessMatch(match);
       } while (FindNext(match) == 0);
     } else {
-      Shortfall("no file matches " + pattern);
+      Shortfall(NoMatchWarning(pattern));
     }
     FindClose(match);
   }

@@ -1,5 +1,7 @@
 #include "platform/file_search.h"
 
+#include "platform/folders.h"
+
 namespace tarnwell {
 namespace {
 
@@ -10,7 +12,8 @@ constexpr int kNoMoreFiles = 18;
 int FindFirst(const std::string& pattern, TSearchRec& rec) {
   FindClose(rec);
   const std::size_t split = FolderPartLength(pattern);
-  rec.folder = pattern.substr(0, split);
+  // The folder part in the system's own separators: the paths of the matches are printed.
+  rec.folder = NativeSeparators(pattern.substr(0, split));
   const std::string last = pattern.substr(split);
   if (last.empty()) return kNoMoreFiles;
   rec.matches = ListMatches(rec.folder, last);

@@ -6,9 +6,12 @@
 //
 // What differs by system: on Linux '/' separates folders, names match byte for byte (as the file systems
 // compare them) and come in byte order. On Windows '\' and '/' both separate folders and a drive ("C:\games\",
-// "D:") may lead the pattern; names match ignoring case, one character at a time, and come in the order of their
-// upper-case forms; a match is named as it is on disk, whatever the case of the pattern. Only long names are
-// matched, never the short 8.3 forms that Windows keeps beside them.
+// "D:"), a share ("\\server\share\") or a "\\?\" prefix may lead the pattern; names match ignoring case, one
+// character at a time, and come in the order of their upper-case forms; a match is named as it is on disk,
+// whatever the case of the pattern, and its Path has '\' between folders whatever the pattern had. As in cmd, a
+// final ".*" also matches a name without an extension ("*.*" matches every name) and a final "." matches only
+// names without a dot ("*."). Only long names are matched, never the short 8.3 forms that Windows keeps beside
+// them.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +24,8 @@ namespace tarnwell {
 struct TSearchRec {
   std::string Name;        // the bare file name, without any folder part
   std::int64_t Size = 0;   // the file's size in bytes
-  std::string Path;        // the folder part of the pattern followed by Name: where the file really is
+  std::string Path;        // the pattern's folder part (its separators the system's own) and Name: where
+                           // the file really is
 
   // The search's own state.
   std::string folder;

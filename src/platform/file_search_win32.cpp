@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/folders_win32.h"
 #include "platform/wide_text_win32.h"
 
 namespace tarnwell {
@@ -32,7 +33,19 @@ constexpr std::string_view kSystemWildcards = "<>\"";
 }  // namespace
 
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {
-  return MatchesWildcardExactly<char32_t>(Utf16ToCodePoints(Folded(pattern)), Utf16ToCodePoints(Folded(name)));
+  const std::u32string folded = Utf16ToCodePoints(Folded(pattern));
+  const std::u32string foldedName = Utf16ToCodePoints(Folded(name));
+  const auto matches = [&](std::u32string_view p) { return MatchesWildcardExactly<char32_t>(p, foldedName); };
+  const std::u32string_view p(folded);
+  if (matches(p)) return true;
+  // cmd's habits, which Windows users type: a final ".*" may also stand for no extension at all ("*.*" is every
+  // name, "sfx.*" finds "sfx" too), and a final "." asks for names without one ("*." is every name without a
+  // dot).
+  if (p.ends_with(U".*")) return matches(p.substr(0, p.size() - 2));
+  if (p.size() > 1 && p.ends_with(U'.') && foldedName.find(U'.') == std::u32string::npos) {
+    return matches(p.substr(0, p.size() - 1));
+  }
+  return false;
 }
 
 std::size_t FolderPartLength(std::string_view pattern) {
@@ -48,7 +61,7 @@ std::vector<std::string> ListMatches(const std::string& folder, const std::strin
   // A name without wildcards is looked up by the system, which reports it as it is on disk. With wildcards the
   // folder is listed and matched here: the system's own matching would also try the short 8.3 names.
   const bool literal = !HasWildcard(last);
-  const std::wstring query = Wide(folder + (literal ? last : std::string("*")));
+  const std::wstring query = SystemPath(folder + (literal ? last : std::string("*")));
   WIN32_FIND_DATAW entry{};
   const HANDLE find = ::FindFirstFileExW(query.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
                                          FIND_FIRST_EX_LARGE_FETCH);
@@ -70,7 +83,7 @@ std::vector<std::string> ListMatches(const std::string& folder, const std::strin
 
 bool RegularFileSize(const std::string& path, std::int64_t& size) {
   WIN32_FILE_ATTRIBUTE_DATA info{};
-  if (!::GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &info)) return false;
+  if (!::GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &info)) return false;
   if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) return false;
   size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
   return true;

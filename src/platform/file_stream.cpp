@@ -17,6 +17,14 @@ std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin) {
   return FPosition;
 }
 
+std::uint32_t ReplacementAttributes(std::uint32_t existing) {
+  // Windows' file attribute bits (FILE_ATTRIBUTE_*).
+  constexpr std::uint32_t kReadOnly = 0x1, kHidden = 0x2, kSystem = 0x4, kDirectory = 0x10;
+  constexpr std::uint32_t kInvalid = 0xFFFFFFFF;
+  if (existing == kInvalid || (existing & (kReadOnly | kDirectory)) != 0) return 0;
+  return existing & (kHidden | kSystem);
+}
+
 std::string TFileStream::FailureReason() const { return FSystemError != 0 ? SystemErrorText(FSystemError) : ""; }
 
 }  // namespace tarnwell

@@ -46,6 +46,13 @@ class TFileStream : public TStream {
   int FSystemError = 0;        // the error code of the last read or write that failed
 };
 
+// Windows: the attributes to create a file with (fmCreate) in place of an existing file whose attributes are
+// existing, once creating it as a normal file was refused. The system refuses to replace a hidden or system file
+// with one that lacks those attributes; replaced with them it goes as on Linux, where a file keeps its mode when it
+// is written anew. 0 when no attributes can help: the file is read-only (refused as on Linux, where a file without
+// write permission cannot be opened for writing), is a folder, or is neither hidden nor system.
+std::uint32_t ReplacementAttributes(std::uint32_t existing);
+
 // Removes the file at path; false when it could not be removed.
 bool RemoveFile(const std::string& path);
 

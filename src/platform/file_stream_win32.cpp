@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "streams/errors.h"
+#include "platform/folders_win32.h"
 #include "platform/system_error.h"
-#include "platform/wide_text_win32.h"
 
 namespace tarnwell {
 namespace {
@@ -29,14 +29,34 @@ template <typename Error>
   throw error;
 }
 
+// Creates the file at path for reading and writing: CREATE_ALWAYS replaces a file that exists, CREATE_NEW only
+// creates.
+HANDLE CreateForWriting(const std::wstring& path, DWORD disposition, DWORD attributes) {
+  return ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition, attributes, nullptr);
+}
+
 }  // namespace
 
 TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : FFileName(fileName) {
-  const std::wstring path = Wide(fileName);
+  const std::wstring path = SystemPath(fileName);
   // Files are always opened in binary form: the system never changes a byte on its way.
-  if (mode == fmCreate || mode == fmCreateNew) {
-    const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                        mode == fmCreate ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (mode == fmCreateNew) {
+    const HANDLE handle = CreateForWriting(path, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+    if (handle == INVALID_HANDLE_VALUE) RaiseWithReason<EFCreateError>(fileName);
+    FHandle = reinterpret_cast<std::intptr_t>(handle);
+    return;
+  }
+  if (mode == fmCreate) {
+    HANDLE handle = CreateForWriting(path, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
+      // A hidden or system file is replaced by one with the same attributes; any other refusal stands.
+      const DWORD kept = ReplacementAttributes(::GetFileAttributesW(path.c_str()));
+      if (kept != 0) {
+        handle = CreateForWriting(path, CREATE_ALWAYS, kept);
+      } else {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+      }
+    }
     if (handle == INVALID_HANDLE_VALUE) RaiseWithReason<EFCreateError>(fileName);
     FHandle = reinterpret_cast<std::intptr_t>(handle);
     return;
@@ -103,6 +123,6 @@ std::int64_t TFileStream::SystemSeek(std::int64_t offset, std::uint16_t origin) 
   return ::SetFilePointerEx(Handle(FHandle), distance, &result, method) ? result.QuadPart : -1;
 }
 
-bool RemoveFile(const std::string& path) { return ::DeleteFileW(Wide(path).c_str()) != 0; }
+bool RemoveFile(const std::string& path) { return ::DeleteFileW(SystemPath(path).c_str()) != 0; }
 
 }  // namespace tarnwell

@@ -10,4 +10,12 @@ std::string NativeFolderText(std::string_view text) {
   return native;
 }
 
+std::string NativeSeparators(std::string_view path) {
+  std::string native(path);
+  for (char& c : native) {
+    if (IsPathSeparator(c)) c = kPathSeparator;
+  }
+  return native;
+}
+
 }  // namespace tarnwell

@@ -19,9 +19,17 @@ bool PathExists(const std::string& path);
 bool FolderExists(const std::string& path);
 
 // Makes the folder path and every missing parent folder; a final separator is ignored and folders that exist
-// are left alone. Returns 0, or the system's error code of the first step that failed (a file in the way, no
-// permission, ...).
+// are left alone, and so is a path's root (a drive, a share, a "\\?\" prefix on Windows). Returns 0, or the
+// system's error code of the first step that failed (a file in the way, no permission, ...).
 int MakeFolders(const std::string& path);
+
+// path with every separator in the system's own form: on Windows each '/' becomes '\', so that a path typed
+// with either prints with one; on Linux path stays as it is.
+std::string NativeSeparators(std::string_view path);
+
+// The full path of path (a folder or a file; the working folder when path is empty), without a final separator
+// unless it is a root: for telling a person where something is.
+std::string FullPath(const std::string& path);
 
 // A folder text of the message table written with backslashes, turned into the native form.
 std::string NativeFolderText(std::string_view text);

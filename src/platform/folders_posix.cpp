@@ -1,8 +1,11 @@
 #include "platform/folders.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace tarnwell {
 
@@ -31,6 +34,23 @@ int MakeFolders(const std::string& path) {
     if (!FolderExists(folder)) return ENOTDIR;
   }
   return 0;
+}
+
+std::string FullPath(const std::string& path) {
+  if (char* real = ::realpath(path.empty() ? "." : path.c_str(), nullptr)) {
+    std::string full(real);
+    std::free(real);
+    return full;
+  }
+  // A path that is not there (any more) is told as it would be.
+  std::string full = path;
+  if (path.empty() || path[0] != '/') {
+    char here[PATH_MAX];
+    if (::getcwd(here, sizeof here) == nullptr) return path;
+    full = path.empty() ? std::string(here) : std::string(here) + "/" + path;
+  }
+  while (full.size() > 1 && full.back() == '/') full.pop_back();
+  return full;
 }
 
 }  // namespace tarnwell

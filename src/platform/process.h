@@ -1,4 +1,5 @@
-// Process-wide settings that the program makes once at start, its arguments, and its last step before exit.
+// Process-wide settings that the program makes once at start, its arguments, the console it was started in, and
+// its last step before exit.
 #pragma once
 
 #include <string>
@@ -17,10 +18,35 @@ void PrepareProcess();
 // line (argc and argv are not used), so that names in any script arrive whole.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// On Windows, when the program has a console of its own (it was started from Explorer, by a double click or
-// with archives dropped on it) and its standard input and output are that console, asks on standard error
-// for a key and waits for it, so that the window stays open until what happened was read. Does nothing from a
-// terminal or a script, with redirected input or output, under Wine, and on Linux.
-void WaitForKeyInOwnConsole();
+// True where the command line follows Windows' habits: "/?" asks a program for its help, and a '"' can be no
+// part of a path (a quote in an argument is a quoting mistake). False on Linux.
+extern const bool kWindowsCommandLine;
+
+// What the program can learn of the console it runs in. Windows gathers them; on Linux all are false and 0.
+struct ConsoleFacts {
+  bool hasWindow = false;           // the console has a window (none when started with CREATE_NO_WINDOW)
+  bool windowVisible = false;       // that window is visible: not hidden by the starter, not a pseudo console's
+  bool pseudoConsoleWindow = false; // that window stands in for a pseudo console (a terminal, an editor's tasks)
+  bool visibleDesktop = false;      // the process's window station is one a person sees (not a service's, not
+                                    // a scheduled task's that runs while nobody is logged on)
+  unsigned processes = 0;           // processes attached to the console, this one included
+  bool inputIsConsole = false;      // standard input, output and error are the console, not redirected
+  bool outputIsConsole = false;
+  bool errorIsConsole = false;
+};
+
+// The facts of the console this process runs in, now.
+ConsoleFacts GatherConsoleFacts();
+
+// True when a person sees the console and it is the program's own: Windows made a visible window for this
+// process alone (it was started from Explorer, by a double click or with archives dropped on it), on a desktop
+// that someone sees, and standard input, output and error are all that console. Then the program shows more of
+// itself (its options without an argument, where the files went) and waits for a key before the window closes.
+// Never in a terminal, a script, a pipe, a hidden or windowless console, or a pseudo console.
+bool ConsoleOfItsOwn(const ConsoleFacts& facts);
+
+// Asks on standard error for a key and waits for it, so that the window stays open until what happened was
+// read. Only for a console of the program's own (ConsoleOfItsOwn); does nothing on Linux.
+void WaitForKey();
 
 }  // namespace tarnwell

@@ -4,6 +4,8 @@
 
 namespace tarnwell {
 
+const bool kWindowsCommandLine = false;
+
 void PrepareProcess() {
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
@@ -13,6 +15,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-void WaitForKeyInOwnConsole() {}
+ConsoleFacts GatherConsoleFacts() { return {}; }
+
+void WaitForKey() {}
 
 }  // namespace tarnwell

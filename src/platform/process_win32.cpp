@@ -3,27 +3,15 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cwchar>
+#include <iterator>
+
 #include "platform/console_win32.h"
 #include "platform/wide_text_win32.h"
 
 namespace tarnwell {
-namespace {
 
-// True when this process is the only one attached to its console: the system made the console for it.
-bool OwnsItsConsole() {
-  DWORD processes[2] = {};
-  return ::GetConsoleProcessList(processes, 2) == 1;
-}
-
-// Wine gives a program started from a Unix terminal a console of its own too, while the shell that started it
-// is no Windows process: there the console list cannot tell a terminal from Explorer, so under Wine the program
-// never waits.
-bool UnderWine() {
-  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-}  // namespace
+const bool kWindowsCommandLine = true;
 
 void PrepareProcess() { ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
 
@@ -37,15 +25,35 @@ std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
   return args;
 }
 
-void WaitForKeyInOwnConsole() {
-  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-  if (!OwnsItsConsole() || UnderWine() || !IsConsole(input) || !IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE))) return;
-  const HANDLE errors = ::GetStdHandle(STD_ERROR_HANDLE);
-  if (IsConsole(errors)) {
-    static constexpr wchar_t kPrompt[] = L"\r\nPress any key to close this window . . .";
-    DWORD put = 0;
-    ::WriteConsoleW(errors, kPrompt, static_cast<DWORD>(std::size(kPrompt) - 1), &put, nullptr);
+ConsoleFacts GatherConsoleFacts() {
+  ConsoleFacts facts;
+  facts.inputIsConsole = IsConsole(::GetStdHandle(STD_INPUT_HANDLE));
+  facts.outputIsConsole = IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE));
+  facts.errorIsConsole = IsConsole(::GetStdHandle(STD_ERROR_HANDLE));
+  DWORD processes[2] = {};
+  facts.processes = ::GetConsoleProcessList(processes, 2);
+  if (const HWND window = ::GetConsoleWindow()) {
+    facts.hasWindow = true;
+    facts.windowVisible = ::IsWindowVisible(window) != FALSE;
+    // A pseudo console (ConPTY: Windows Terminal, the terminals of editors) gives its programs a stand-in
+    // window of this class.
+    wchar_t name[32] = {};
+    facts.pseudoConsoleWindow = ::GetClassNameW(window, name, static_cast<int>(std::size(name))) > 0 &&
+                                std::wcscmp(name, L"PseudoConsoleWindow") == 0;
   }
+  USEROBJECTFLAGS station{};
+  facts.visibleDesktop =
+      ::GetUserObjectInformationW(::GetProcessWindowStation(), UOI_FLAGS, &station, sizeof station, nullptr) &&
+      (station.dwFlags & WSF_VISIBLE) != 0;
+  return facts;
+}
+
+void WaitForKey() {
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  static constexpr wchar_t kPrompt[] = L"\r\nPress any key to close this window . . .";
+  DWORD put = 0;
+  ::WriteConsoleW(::GetStdHandle(STD_ERROR_HANDLE), kPrompt, static_cast<DWORD>(std::size(kPrompt) - 1), &put,
+                  nullptr);
   ::FlushConsoleInputBuffer(input);
   for (;;) {
     INPUT_RECORD record{};

@@ -91,5 +91,41 @@ TEST(CommandLine, ActionsAndFaults) {
   }
 }
 
+// Windows' habits, on every system by the parser's flag: "/?" is help there and a pattern elsewhere; a '"' left
+// in an argument by a backslash before a closing quote ("C:\dir\" -d out) is a fault there and a name elsewhere.
+TEST(CommandLine, WindowsHabits) {
+  const std::string quoteRule = ": a backslash before a closing quote escapes the quote; write ";
+  struct {
+    std::vector<std::string> args;
+    bool windows;
+    Action action;
+    std::string fault;
+    std::vector<std::string> patterns;
+  } const cases[] = {
+      {{"/?"}, true, Action::kHelp, "", {}},
+      {{"a.awd", "/?", "--frob"}, true, Action::kHelp, "", {"a.awd"}},
+      {{"/?"}, false, Action::kRun, "", {"/?"}},
+      {{"--", "/?"}, true, Action::kRun, "", {"/?"}},
+      {{"/?x", "/h"}, true, Action::kRun, "", {"/?x", "/h"}},
+      {{"C:\\dir\" -d out"}, true, Action::kBadOption,
+       "C:\\dir\" -d out" + quoteRule + "\"C:\\dir\" or \"C:\\dir\\\\\"", {}},
+      {{"-d", "C:\\out\" a.awd"}, true, Action::kBadOption,
+       "C:\\out\" a.awd" + quoteRule + "\"C:\\out\" or \"C:\\out\\\\\"", {}},
+      {{"--output-dir=D:\\x\"", "a.awd"}, true, Action::kBadOption, "D:\\x\"" + quoteRule, {}},
+      {{"--", "say \"hi\".awd"}, true, Action::kBadOption, "say \"hi\".awd" + quoteRule + "\"say \" or", {}},
+      {{"--help", "C:\\dir\" x"}, true, Action::kHelp, "", {}},  // the first that decides the run wins
+      {{"say \"hi\".awd", "-d", "a\"b"}, false, Action::kRun, "", {"say \"hi\".awd"}},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = ParseCommandLine(c.args, c.windows);
+    const std::string what = testing::PrintToString(c.args) + (c.windows ? " on Windows" : " on Linux");
+    EXPECT_EQ(line.action, c.action) << what;
+    EXPECT_EQ(line.fault.substr(0, c.fault.size()), c.fault) << what;
+    if (c.action != Action::kBadOption) {
+      EXPECT_EQ(line.patterns, c.patterns) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarnwell

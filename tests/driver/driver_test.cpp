@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
+
 #include "archive_builder/compress.h"
 #include "archive_builder/container.h"
 #include "platform/folders.h"
@@ -20,9 +23,23 @@ using test::Announced;
 const std::string& kBanner = test::kBannerLines;
 const std::string kUsage = "Usage : tarnwell <filename.awd|filename.awd.clz>\n";
 
+// text as the program prints it: each "\n" the system's line end.
+std::string Printed(const std::string& text) {
+  std::string printed;
+  for (const char c : text) {
+    if (c == '\n') {
+      printed += kLineEnd;
+    } else {
+      printed += c;
+    }
+  }
+  return printed;
+}
+
 
 TEST(Driver, CommandLineWithoutWork) {
   test::ScratchDir scratch;
+  test::MakeFolder("game");
   const std::string tryHelp = "Try 'tarnwell --help'.\n";
   struct {
     std::vector<std::string> args;
@@ -51,6 +68,13 @@ TEST(Driver, CommandLineWithoutWork) {
        "tarnwell: warning: no file matches missing/dir/*.awd\ntarnwell: warning: no file matches no-such-file.awd\n",
        0},
       {{"missing\\dir\\*.awd", "Q:nothing.awd", "Q:\\nothing\\*.awd", "Q:"}, kBanner, "", 0},
+      // A folder typed or dropped on the program: how to name the archives in it (on Windows "game\\*").
+      {{"game", "game/"}, kBanner,
+       "tarnwell: warning: game is a folder: use game/* for the archives in it\n"
+       "tarnwell: warning: game/ is a folder: use game/* for the archives in it\n",
+       0},
+      {{"-t", "game"}, kBanner + "Tested 0 archives, 0 samples: 0 whole, 0 cut short, 0 damaged\n",
+       "tarnwell: warning: game is a folder: use game/* for the archives in it\n", 1},
       // With one, each is a reason for exit code 1.
       {{"-t", "nothing*.awd"}, kBanner + "Tested 0 archives, 0 samples: 0 whole, 0 cut short, 0 damaged\n",
        "tarnwell: warning: no file matches nothing*.awd\n", 1},
@@ -147,14 +171,8 @@ TEST(Driver, LinesAndPathsAreThoseOfTheSystem) {
   test::MakeFolder("in");
   test::WriteFile("in/a.awd", archive.bytes);
   std::string expected = kBanner + Announced("a.awd") + archive.lines + "\n";
-  std::string printed;
-  for (const char c : expected) {
-    if (c == '\n') {
-      printed += kLineEnd;
-    } else {
-      printed += c == '/' ? kPathSeparator : c;
-    }
-  }
+  std::string printed = Printed(expected);
+  std::replace(printed.begin(), printed.end(), '/', kPathSeparator);
   const test::ProgramResult result = test::RunProgram({"in/*.awd"});
   EXPECT_EQ(result.raw, printed);
   EXPECT_EQ(result.exitCode, 0);
@@ -179,6 +197,83 @@ TEST(Driver, DamagedArchiveEndsTheRunWithTheErrorLine) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output, kBanner + Announced("a.awd") +
                                "EReadError: Stream read error (a.awd: the archive header ends after 4 of 8 bytes)\n");
+}
+
+// Started from Explorer (a console of its own that a person sees): a double click without an archive shows the
+// options too, and an extraction that wrote files ends with where they are, on standard error. Standard output
+// is otherwise what it always is.
+TEST(Driver, ConsoleOfItsOwnTeachesAndTellsWhereTheFilesAre) {
+  test::ScratchDir scratch;
+  test::WriteFile("a.awd", test::MakeThreePassArchive("a.awd").bytes);
+  const std::string here = "tarnwell: the files are in " + scratch.path();
+  const std::string sep(1, kPathSeparator);
+  struct {
+    std::vector<std::string> args;
+    std::string output;  // the start of it
+    std::string errors;
+  } const cases[] = {
+      {{}, kBanner + kUsage + "\n" + OptionsHelp(), ""},
+      {{"-n"}, kBanner + kUsage + "\n" + OptionsHelp(), ""},
+      {{"a.awd"}, kBanner + Announced("a.awd"), here + "\n"},
+      {{"-q", "-n", "-d", "out/", "a.awd"}, "1 archive", here + sep + "out\n"},
+      {{"-d", "out", "-x", "*", "a.awd"}, kBanner, "tarnwell: warning: no sample matches the selection of ids\n"},
+      {{"-l", "a.awd"}, kBanner, ""},
+      {{"-t", "a.awd"}, kBanner, ""},
+  };
+  for (const auto& c : cases) {
+    const test::ProgramResult result = RunInProcess(c.args, true);
+    const std::string what = testing::PrintToString(c.args);
+    EXPECT_EQ(result.output.substr(0, c.output.size()), c.output) << what;
+    EXPECT_EQ(result.errors, test::Portable(Printed(c.errors))) << what;
+  }
+  // Elsewhere without an archive only the usage line, as ever.
+  EXPECT_EQ(RunInProcess({}, false).output, kBanner + kUsage);
+}
+
+// Printed and JSON paths have the system's separator throughout, whichever the user typed in -d and the
+// pattern: on Windows "out/sub" prints as "out\\sub".
+TEST(Driver, PathsTakeTheSystemsSeparatorWhateverWasTyped) {
+  test::ScratchDir scratch;
+  test::MakeFolder("in");
+  test::WriteFile("in/a.awd", test::MakeThreePassArchive("a.awd").bytes);
+  const char foreign = test::OnWindows() ? '/' : '\\';
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"-d", "out/sub", "in/a.awd"}, {"-q", "-d", "out/sub/", "in/*.awd"}, {"--json", "-d", "out/sub", "in/a.awd"},
+           {"--json", "-l", "-d", "out/sub", "in/a.awd"}}) {
+    const test::ProgramResult result = RunInProcess(args);
+    EXPECT_EQ(result.exitCode, 0) << testing::PrintToString(args);
+    EXPECT_EQ(result.raw.find(foreign), std::string::npos) << result.raw;
+    EXPECT_NE(result.raw.find("sub"), std::string::npos) << result.raw;
+  }
+  EXPECT_TRUE(test::FileExists("out/sub/a_samples_srd"));
+}
+
+// Output folders as Windows users give them: a "\\?\" path, a share, and on every system a path of over 300
+// characters. Each gets its files, and its lines print the folder as given.
+TEST(Driver, PrefixedSharedAndLongOutputFolders) {
+  test::ScratchDir scratch;
+  test::WriteFile("a.awd", test::MakeThreePassArchive("a.awd").bytes);
+  const std::string sep(1, kPathSeparator);
+  std::string longFolder = scratch.path();
+  for (char c = 'a'; longFolder.size() < 300; ++c) longFolder += sep + std::string(50, c);
+  std::vector<std::string> folders = {longFolder};
+  if (test::OnWindows()) {
+    folders.push_back("\\\\?\\" + scratch.path() + "\\prefixed\\out");
+    folders.push_back("\\\\?\\" + longFolder + "\\prefixed");
+    // The administrative share of the drive; scripts/windows.sh gives Wine one.
+    const std::string share = "\\\\localhost\\" + scratch.path().substr(0, 1) + "$" + scratch.path().substr(2);
+    if (FolderExists(share)) {
+      folders.push_back(share + "\\shared\\out");
+    } else {
+      std::cout << "[ NOTE     ] no share of this machine's drives (" << share << "): not tried\n";
+    }
+  }
+  for (const std::string& folder : folders) {
+    const test::ProgramResult result = RunInProcess({"-d", folder, "a.awd"});
+    EXPECT_EQ(result.exitCode, 0) << folder << "\n" << result.errors;
+    EXPECT_NE(result.raw.find("Unpacking " + folder + sep + "a_samples_srd" + sep), std::string::npos) << result.raw;
+    EXPECT_TRUE(FolderExists(folder + sep + "a_streams_scd")) << folder;
+  }
 }
 
 TEST(Driver, ProgramPrintsUsageWithoutArguments) {

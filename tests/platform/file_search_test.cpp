@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
+#include "platform/folders.h"
+
 #include "support/scratch.h"
 
 namespace tarnwell {
@@ -26,6 +30,12 @@ TEST(MatchesWildcard, StarAndQuestionMark) {
       {"ЗВУК.*", "звук.awd", false, true},       {"зв?к.awd", "звук.awd", false, true},
       {"音?.awd", "音效.awd", false, true},      {"音效.awd", "音效.awd", true, true},
       {"*к.awd", "звук.awd", true, true},        {"звук.awd", "звуки.awd", false, false},
+      // cmd's habits on Windows: "*.*" is every name, "*." every name without a dot.
+      {"*.*", "sfx.awd", true, true},            {"*.*", "noext", false, true},
+      {"*.", "noext", false, true},              {"*.", "sfx.awd", false, false},
+      {"*.", ".hidden", false, false},           {"s*.", "sfx", false, true},
+      {"sfx.*", "sfx", false, true},             {"sfx.*", "sfx.awd.clz", true, true},
+      {"sfx.*", "sfxa", false, false},           {"*.awd.", "sfx.awd", false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MatchesWildcard(c.pattern, c.name), test::OnWindows() ? c.windowsExpected : c.expected)
@@ -57,6 +67,7 @@ TEST(FindFirst, YieldsFilesInByteOrderAndSkipsFolders) {
   test::WriteFile("звук.awd", "зв");
   test::WriteFile("音效.awd", "x");
   test::WriteFile("café.awd", "café");
+  test::WriteFile("noext", "no");
   // On Windows, a drive-relative pattern ("C:sub\\*") and an absolute one; on Linux they match nothing.
   const std::string drive = test::OnWindows() ? scratch.path().substr(0, 2) : "C:";
   const std::string absolute = scratch.path() + "\\sub\\*";
@@ -71,15 +82,20 @@ TEST(FindFirst, YieldsFilesInByteOrderAndSkipsFolders) {
       {"*.awd", {".h.awd:3", "B.awd:1", "b.awd:2", "café.awd:5", "звук.awd:4", "音效.awd:1"},
        {".h.awd:3", "b.awd:1", "café.awd:5", "звук.awd:4", "音效.awd:1"}},
       {"*.AWD", none, {".h.awd:3", "b.awd:1", "café.awd:5", "звук.awd:4", "音效.awd:1"}},
-      {"sub/*", {"sub/z.awd:4"}, {"sub/z.awd:4"}},
+      {"sub/*", {"sub/z.awd:4"}, {"sub\\z.awd:4"}},
       {"sub\\*", none, {"sub\\z.awd:4"}},
       {"SUB\\Z.AWD", none, {"SUB\\z.awd:4"}},
-      {"sub/z.awd", {"sub/z.awd:4"}, {"sub/z.awd:4"}},
+      {"sub/z.awd", {"sub/z.awd:4"}, {"sub\\z.awd:4"}},
+      {"./sub/z*", {"./sub/z.awd:4"}, {".\\sub\\z.awd:4"}},
       {"b.awd", {"b.awd:2"}, {"b.awd:1"}},
       {"ЗВУК.awd", none, {"звук.awd:4"}},
       {drive + "sub\\*.awd", none, {drive + "sub\\z.awd:4"}},
       {drive + "*.clz", none, {drive + "a.awd.clz:0"}},
       {absolute, none, {scratch.path() + "\\sub\\z.awd:4"}},
+      {"\\\\?\\" + absolute, none, {"\\\\?\\" + scratch.path() + "\\sub\\z.awd:4"}},
+      {"*.*", {".h.awd:3", "B.awd:1", "a.awd.clz:0", "b.awd:2", "café.awd:5", "звук.awd:4", "音效.awd:1"},
+       {".h.awd:3", "a.awd.clz:0", "b.awd:1", "café.awd:5", "noext:2", "звук.awd:4", "音效.awd:1"}},
+      {"*.", none, {"noext:2"}},
       {"folder.awd", none, none},
       {"missing/*.awd", none, none},
       {"sub/", none, none},
@@ -88,6 +104,16 @@ TEST(FindFirst, YieldsFilesInByteOrderAndSkipsFolders) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Walk(c.pattern), test::OnWindows() ? c.windowsFound : c.found) << c.pattern;
+  }
+
+  // A share of this machine (scripts/windows.sh gives Wine drive C:'s administrative share, as Windows has it).
+  if (test::OnWindows()) {
+    const std::string share = "\\\\localhost\\" + scratch.path().substr(0, 1) + "$" + scratch.path().substr(2);
+    if (FolderExists(share)) {
+      EXPECT_EQ(Walk(share + "/sub/*.AWD"), Found{share + "\\sub\\z.awd:4"});
+    } else {
+      std::cout << "[ NOTE     ] no share of this machine's drives (" << share << "): not tried\n";
+    }
   }
 
   TSearchRec rec;

@@ -57,5 +57,61 @@ TEST(TFileStream, CreateReplacesAndSeeksByOrigin) {
   EXPECT_EQ(in.Position(), 8);
 }
 
+// Windows refuses to replace a hidden or system file with a normal one; the program then creates it with the
+// attributes it has. A read-only file is refused as Linux refuses a file without write permission.
+TEST(TFileStream, ReplacementAttributesOfAnExistingFile) {
+  constexpr std::uint32_t kReadOnly = 0x1, kHidden = 0x2, kSystem = 0x4, kDirectory = 0x10, kArchive = 0x20,
+                          kNormal = 0x80;
+  const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+      {kNormal, 0},
+      {kArchive, 0},
+      {kHidden, kHidden},
+      {kHidden | kArchive, kHidden},
+      {kSystem, kSystem},
+      {kHidden | kSystem | kArchive, kHidden | kSystem},
+      {kHidden | kReadOnly, 0},
+      {kReadOnly, 0},
+      {kHidden | kDirectory, 0},
+      {0xFFFFFFFF, 0},  // the attributes could not be read
+  };
+  for (const auto& [existing, replacement] : cases) {
+    EXPECT_EQ(ReplacementAttributes(existing), replacement) << std::hex << existing;
+  }
+}
+
+TEST(TFileStream, CreateReplacesHiddenAndSystemFiles) {
+  if (!test::OnWindows()) GTEST_SKIP() << "Linux has no hidden or system attribute";
+  test::ScratchDir scratch;
+  for (const test::FileMarks marks : {test::FileMarks{true, false, false}, test::FileMarks{false, true, false},
+                                      test::FileMarks{true, true, false}}) {
+    test::WriteFile("old.wav", std::string(100, 'x'));
+    ASSERT_TRUE(test::MarkFile("old.wav", marks));
+    {
+      TFileStream out("old.wav", fmCreate);
+      out.WriteBuffer("new", 3);
+    }
+    EXPECT_EQ(test::ReadFile("old.wav"), std::vector<std::uint8_t>({'n', 'e', 'w'}));
+    EXPECT_EQ(test::MarksOf("old.wav"), marks) << "the file keeps its attributes";
+    ASSERT_TRUE(test::MarkFile("old.wav", {}));
+  }
+}
+
+TEST(TFileStream, CreateRefusesAReadOnlyFile) {
+  test::ScratchDir scratch;
+  test::WriteFile("kept.wav", "keep");
+  ASSERT_TRUE(test::MarkFile("kept.wav", {false, false, true}));
+  try {
+    TFileStream out("kept.wav", fmCreate);
+    // Permissions do not bind every process: root on Linux writes what it likes.
+    test::MarkFile("kept.wav", {});
+    GTEST_SKIP() << "this process may write a file without write permission";
+  } catch (const EFCreateError& error) {
+    EXPECT_EQ(error.Message(), "Cannot create file kept.wav");
+    EXPECT_FALSE(error.Reason().empty());
+  }
+  EXPECT_EQ(test::ReadFile("kept.wav"), std::vector<std::uint8_t>({'k', 'e', 'e', 'p'}));
+  test::MarkFile("kept.wav", {});
+}
+
 }  // namespace
 }  // namespace tarnwell

@@ -45,6 +45,18 @@ LimitedRun RunProgramLimited(const std::vector<std::string>& args, const RunLimi
 LimitedRun RunBinaryLimited(const std::string& binary, const std::vector<std::string>& args,
                             const RunLimits& limits = {});
 
+// How a front end, a scheduled task or a service may start the program on Windows: in a console of its own that
+// nobody sees, with its standard handles on that console.
+enum class HiddenConsole {
+  kNoWindow,      // CREATE_NO_WINDOW: the console has no window at all
+  kHiddenWindow,  // CREATE_NEW_CONSOLE with its window hidden (SW_HIDE)
+};
+
+// Runs the built tarnwell program with args so (Windows only). Returns its exit code, or nothing when it had not
+// ended within limit: it was waiting for someone, and has been ended.
+std::optional<int> RunProgramInHiddenConsole(const std::vector<std::string>& args, HiddenConsole how,
+                                             std::chrono::seconds limit);
+
 // False where a process cannot be given a file size limit: on Windows, and under ThreadSanitizer, whose runtime
 // writes a file of its own before the program starts, which such a limit kills.
 bool CanLimitFileSize();

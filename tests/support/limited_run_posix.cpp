@@ -99,4 +99,9 @@ LimitedRun RunBinaryLimited(const std::string& binary, const std::vector<std::st
   return run;
 }
 
+std::optional<int> RunProgramInHiddenConsole(const std::vector<std::string>& /*args*/, HiddenConsole /*how*/,
+                                             std::chrono::seconds /*limit*/) {
+  throw std::runtime_error("Linux has no console of a process's own");
+}
+
 }  // namespace tarnwell::test

@@ -146,4 +146,34 @@ LimitedRun RunBinaryLimited(const std::string& binary, const std::vector<std::st
   return run;
 }
 
+std::optional<int> RunProgramInHiddenConsole(const std::vector<std::string>& args, HiddenConsole how,
+                                             std::chrono::seconds limit) {
+  std::wstring command = QuoteArgument(Wide(TARNWELL_BINARY));
+  for (const std::string& arg : args) command += L" " + QuoteArgument(Wide(arg));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  if (how == HiddenConsole::kHiddenWindow) {
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+  }
+  const DWORD flags = how == HiddenConsole::kNoWindow ? CREATE_NO_WINDOW : CREATE_NEW_CONSOLE;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
+                        &process)) {
+    throw std::runtime_error("cannot start " + std::string(TARNWELL_BINARY));
+  }
+  Handles handles;
+  handles.Keep(process.hProcess);
+  handles.Keep(process.hThread);
+  const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(limit).count();
+  if (::WaitForSingleObject(process.hProcess, static_cast<DWORD>(milliseconds)) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process.hProcess, 1);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    return std::nullopt;
+  }
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  return static_cast<int>(code);
+}
+
 }  // namespace tarnwell::test

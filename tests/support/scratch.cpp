@@ -94,13 +94,13 @@ std::string ShellQuote(const std::string& arg) {
 
 ProgramResult RunProgram(const std::vector<std::string>& args) { return RunBinary(TARNWELL_BINARY, args); }
 
-ProgramResult RunInProcess(const std::vector<std::string>& args) {
+ProgramResult RunInProcess(const std::vector<std::string>& args, bool consoleOfItsOwn) {
   ProgramResult result;
   std::string errors;
   {
     TConsole console(&result.raw);
     TConsole errorConsole(&errors);
-    result.exitCode = RunDriver(args, console, errorConsole, false);
+    result.exitCode = RunDriver(args, console, errorConsole, false, consoleOfItsOwn);
   }
   result.output = Portable(result.raw);
   result.errors = Portable(errors);

@@ -41,6 +41,18 @@ std::uint64_t FileSize(const std::string& path);
 // Makes path a file whose every write fails as on a full disk. Returns false where the system has no such
 // device (Windows).
 bool MakeFullFile(const std::string& path);
+// The attributes of a file that matter when it is replaced: Windows' hidden, system and read-only attributes;
+// Linux has read-only only, as a file without write permission.
+struct FileMarks {
+  bool hidden = false;
+  bool system = false;
+  bool readOnly = false;
+  bool operator==(const FileMarks&) const = default;
+};
+// Gives the file at path these marks. False when the system has no such mark (hidden or system on Linux).
+bool MarkFile(const std::string& path, const FileMarks& marks);
+FileMarks MarksOf(const std::string& path);
+
 // The device that takes every write and keeps nothing: "/dev/null", or "NUL" on Windows.
 std::string NullDevice();
 
@@ -67,7 +79,8 @@ ProgramResult RunCommand(const std::string& command);
 // Quotes text as one word for the shell.
 std::string ShellQuote(const std::string& text);
 
-// Runs the driver in-process with captured consoles for standard output and standard error.
-ProgramResult RunInProcess(const std::vector<std::string>& args);
+// Runs the driver in-process with captured consoles for standard output and standard error; consoleOfItsOwn as
+// when the program was started from Explorer.
+ProgramResult RunInProcess(const std::vector<std::string>& args, bool consoleOfItsOwn = false);
 
 }  // namespace tarnwell::test

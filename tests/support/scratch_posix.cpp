@@ -1,5 +1,6 @@
 #include "support/scratch.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,18 @@
 namespace tarnwell::test {
 
 bool MakeFullFile(const std::string& path) { return ::symlink("/dev/full", path.c_str()) == 0; }
+
+bool MarkFile(const std::string& path, const FileMarks& marks) {
+  if (marks.hidden || marks.system) return false;
+  return ::chmod(path.c_str(), marks.readOnly ? 0444 : 0644) == 0;
+}
+
+FileMarks MarksOf(const std::string& path) {
+  struct stat info {};
+  FileMarks marks;
+  marks.readOnly = ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
+  return marks;
+}
 
 ProgramResult RunCommand(const std::string& command) {
   ProgramResult result;

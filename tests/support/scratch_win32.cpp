@@ -1,13 +1,29 @@
 #include "support/scratch.h"
 
+#include <windows.h>
+
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/wide_text_win32.h"
 #include "support/limited_run.h"
 
 namespace tarnwell::test {
 
 bool MakeFullFile(const std::string& /*path*/) { return false; }
+
+bool MarkFile(const std::string& path, const FileMarks& marks) {
+  const DWORD attributes = (marks.hidden ? FILE_ATTRIBUTE_HIDDEN : 0) | (marks.system ? FILE_ATTRIBUTE_SYSTEM : 0) |
+                           (marks.readOnly ? FILE_ATTRIBUTE_READONLY : 0);
+  return ::SetFileAttributesW(Wide(path).c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) != 0;
+}
+
+FileMarks MarksOf(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+  return {(attributes & FILE_ATTRIBUTE_HIDDEN) != 0, (attributes & FILE_ATTRIBUTE_SYSTEM) != 0,
+          (attributes & FILE_ATTRIBUTE_READONLY) != 0};
+}
 
 ProgramResult RunCommand(const std::string& command) {
   ProgramResult result;
