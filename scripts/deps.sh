@@ -2,7 +2,8 @@
 # Installs the Debian packages that a purpose needs: "build" (the program), "test" (the test suite and its
 # checks), "bench" (the benchmarks), "fuzz" (clang and its sanitizer and libFuzzer runtimes, for the fuzz
 # targets and the sanitized tests), "leaks" (Valgrind, for the leak check), "windows" (MinGW-w64 with zlib, Wine
-# and GoogleTest's sources, for the Windows build and its tests under Wine). Run as root it installs what is
+# and GoogleTest's sources, for the Windows build and its tests under Wine), "page" (headless Chromium, its
+# WebDriver and Selenium for Debian's python3, for the tests of the audition page). Run as root it installs what is
 # missing with apt-get; otherwise it prints the command to run.
 set -euo pipefail
 
@@ -17,6 +18,7 @@ for purpose in "$@"; do
     fuzz) packages+=(clang libclang-rt-dev) ;;
     leaks) packages+=(valgrind) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 googletest) ;;
+    page) packages+=(chromium chromium-driver python3-selenium) ;;
     *) echo "deps.sh: unknown purpose $purpose" >&2; exit 2 ;;
   esac
 done
