@@ -29,8 +29,9 @@ from selenium.webdriver.common.by import By  # noqa: E402
 
 # Up to this many samples every row is read by scrolling through the whole list; above it, a few positions.
 FULL_READ_LIMIT = 5000
-# The page keeps the rows in view and a few beyond: never more elements than this in the list.
-ROW_ELEMENT_BOUND = 150
+# The page keeps the rows in view and a few beyond: in a window 1000 pixels high (about 28 rows in view), never
+# more elements than this in the list.
+ROW_ELEMENT_BOUND = 80
 
 NAN = float("nan")
 
@@ -265,10 +266,11 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
         break;
       }
       if (src.endsWith("/" + want) && a.error) { result.error = a.error.code + " " + a.error.message; break; }
-      if (performance.now() - start > 8000) { result.error = "timeout"; result.src = src; break; }
+      if (performance.now() - start > 5000) { result.error = "timeout"; result.src = src; break; }
       await sleep(2);
     }
     results.push(result);
+    if (result.error) break;
   }
   a.pause();
   done(results);
@@ -302,13 +304,16 @@ const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimat
 })();
 """
 
-# Waits until the player plays (or, with false, is paused); returns its currentTime then.
+# Waits until the player plays past a time (or, with false, is paused: within half a second, well before the
+# sample could end); returns its currentTime then.
 WAIT_PLAYING = """
 const [wantPlaying, after, done] = arguments;
 const a = document.getElementById("player"), start = performance.now();
 (function poll() {
   if (wantPlaying ? !a.paused && a.currentTime > after : a.paused) return done({time: a.currentTime, paused: a.paused});
-  if (performance.now() - start > 5000) return done({error: "timeout", time: a.currentTime, paused: a.paused});
+  if (performance.now() - start > (wantPlaying ? 5000 : 500)) {
+    return done({error: "timeout", time: a.currentTime, paused: a.paused});
+  }
   setTimeout(poll, 10);
 })();
 """
@@ -565,7 +570,7 @@ class PageTest:
         self.press(*"a b n /")
         self.frames()
         assert self.player()["paused"] == before[1], "typing in the filter acted as keys"
-        assert box.get_attribute("value") == "a b n /"
+        assert box.get_attribute("value") == "a b n /", f"the filter holds {box.get_attribute('value')!r}"
         self.set_filter("")
         assert (self.selected(), self.player()["paused"]) == before, "typing in the filter acted as keys"
         name = self.row(*order[1]).find_element(By.CSS_SELECTOR, ".name input")
@@ -575,7 +580,7 @@ class PageTest:
         assert (self.selected(), self.player()["paused"]) == before, "typing in a name box acted as keys"
         self.press(ESCAPE)  # undoes the typing
         self.frames()
-        assert name.get_attribute("value") == self.expect.samples_by(order[1])["name"]
+        assert name.get_attribute("value") == self.expect.samples_by(order[1])["name"], "Escape did not undo"
 
     def check_filter(self):
         samples = self.expect.samples
