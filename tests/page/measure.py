@@ -6,8 +6,8 @@
 For 3,000 and 100,000 samples (pages from make_fixture.py --no-wav) it prints: the bytes per sample beyond the
 fixed part (the page of the same archives with no sample), against the budget of 200; the first contentful
 paint and the time until the list's first rows exist (performance marks, from the start of navigation);
-how long the page takes to filter and to sort everything; the time per frame while scrolling a screen per
-frame; and the JavaScript heap afterwards. Medians of the rounds, each in a fresh browser.
+how long the page takes to filter and to sort everything; the time per frame while scrolling 120 pixels (a
+wheel) and a screen (the scroll bar dragged) per frame; and the JavaScript heap afterwards. Medians of the rounds, each in a fresh browser.
 """
 import argparse
 import os
@@ -23,25 +23,31 @@ from browser import Browser  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUDGET = 200  # bytes of page per sample
 
-# After the first rows: scrolls one screen per frame for 120 frames, then times a filter and a sort that
-# touch every sample.
+# After the first rows: scrolls 120 pixels per frame (a mouse wheel) and then a screen per frame (dragging the
+# scroll bar), 120 frames each, then times a filter and a sort that touch every sample.
 PROBE = """
 const done = arguments[0];
 const list = document.getElementById("list"), box = document.getElementById("filter");
 const frame = () => new Promise((r) => requestAnimationFrame(r));
-(async () => {
-  const paint = performance.getEntriesByName("first-contentful-paint")[0];
-  const rows = performance.getEntriesByName("tarnwell-first-rows")[0];
-  await frame();
+const median = (values) => values.sort((x, y) => x - y)[values.length >> 1];
+async function scroll(step) {
   const frames = [];
+  await frame();
   let last = performance.now();
   for (let n = 0; n < 120; n++) {
-    list.scrollTop += list.clientHeight;
+    list.scrollTop += step;
     await frame();
     const now = performance.now();
     frames.push(now - last);
     last = now;
   }
+  return median(frames);
+}
+(async () => {
+  const paint = performance.getEntriesByName("first-contentful-paint")[0];
+  const rows = performance.getEntriesByName("tarnwell-first-rows")[0];
+  const wheel = await scroll(120);
+  const drag = await scroll(list.clientHeight);
   let start = performance.now();
   box.value = "silent";
   box.dispatchEvent(new Event("input"));
@@ -55,9 +61,7 @@ const frame = () => new Promise((r) => requestAnimationFrame(r));
   start = performance.now();
   document.querySelector('.colheads [data-sort="duration"] button').click();
   const sort = performance.now() - start;
-  frames.sort((x, y) => x - y);
-  done({paint: paint ? paint.startTime : null, rows: rows ? rows.startTime : null, filter, sort,
-        frame: frames[frames.length >> 1], worstFrame: frames[frames.length - 1],
+  done({paint: paint ? paint.startTime : null, rows: rows ? rows.startTime : null, filter, sort, wheel, drag,
         elements: document.querySelectorAll("#sizer > *").length,
         heap: performance.memory ? performance.memory.usedJSHeapSize : null});
 })();
@@ -111,16 +115,16 @@ def main():
         rows.append((samples, size, empty, per_sample, m))
 
     print(f"{'samples':>8} | {'page':>10} | {'fixed':>7} | {'B/sample':>8} | {'x budget':>8} | {'FCP ms':>7} | "
-          f"{'rows ms':>7} | {'filter ms':>9} | {'sort ms':>7} | {'frame ms':>8} | {'worst':>6} | "
+          f"{'rows ms':>7} | {'filter ms':>9} | {'sort ms':>7} | {'wheel ms':>8} | {'drag ms':>7} | "
           f"{'rows in DOM':>11} | {'heap MB':>7}")
-    print("-" * 135)
+    print("-" * 136)
     for samples, size, empty, per_sample, m in rows:
         heap = f"{m['heap'] / 1e6:.1f}" if m["heap"] else "-"
         print(f"{samples:>8} | {size:>10} | {empty:>7} | {per_sample:>8.1f} | {per_sample / BUDGET:>8.2f} | "
               f"{m['paint']:>7.0f} | {m['rows']:>7.0f} | {m['filter']:>9.0f} | {m['sort']:>7.0f} | "
-              f"{m['frame']:>8.1f} | {m['worstFrame']:>6.0f} | {m['elements']:>11} | {heap:>7}")
-    print(f"(medians of {args.rounds} rounds; times from the start of navigation; 'x budget' is bytes per sample "
-          f"over {BUDGET})")
+              f"{m['wheel']:>8.1f} | {m['drag']:>7.1f} | {m['elements']:>11} | {heap:>7}")
+    print(f"(medians of {args.rounds} rounds; FCP and rows: from the start of navigation; wheel and drag: median "
+          f"frame while scrolling 120 px or a screen per frame; 'x budget': bytes per sample over {BUDGET})")
 
 
 if __name__ == "__main__":
