@@ -508,9 +508,11 @@ class PageTest:
             got = self.d.execute_async_script(WAIT_METADATA, want)
             assert got["selected"] == s["id"], f"after {n} presses of the down arrow {got['selected']} is selected"
             assert "error" not in got, f"{want}: {got}"
-        if not self.with_wav:
-            self.wait(lambda: "Cannot play" in self.d.find_element(By.ID, "message").text, 5,
-                      "the status line to say that a file is missing")
+        if not self.with_wav:  # the status line says which file is missing
+            s = next(s for s in map(self.expect.samples_by, reversed(walk)) if playable(s))
+            self.row(s["archive"], s["id"]).find_element(By.CSS_SELECTOR, ".id").click()
+            self.wait(lambda: f"Cannot play {wav_path(s)}" in self.d.find_element(By.ID, "message").text, 5,
+                      f"the status line to say that {wav_path(s)} is missing")
         return f"{len(walk)} rows"
 
     def click_longest(self, cell):
