@@ -467,6 +467,8 @@ class PageTest:
         for archive, ident, name in rows.values():
             want = next(s["name"] for s in self.expect.samples if s["archive"] == archive and s["id"] == ident)
             assert name == want, f"{archive} {ident} shows the name {name!r}, expected {want!r}"
+        players = self.d.execute_script("return document.querySelectorAll('audio, video').length")
+        assert players == 1, f"{players} media elements in the page: there must be one, shared by every row"
         how = "every row read" if len(self.expect.samples) <= FULL_READ_LIMIT else "rows read at 7 places"
         return f"{shown} rows, {how}, at most {most} elements in the list"
 
@@ -723,6 +725,15 @@ class PageTest:
         assert not errors, f"{len(errors)} errors on the console, first: {errors[0]['message']}"
         return f"{len(self.browser.console)} console entries, no error"
 
+    def check_self_contained(self):
+        """The page has fetched nothing but WAV files beside it (no script, style, font or image from outside)."""
+        fetched = self.d.execute_script(
+            "return performance.getEntriesByType('resource').map((e) => e.name)")
+        base = self.url.rsplit("/", 1)[0] + "/"
+        others = [url for url in fetched if not (url.startswith(base) and url.lower().endswith(".wav"))]
+        assert not others, f"the page fetched {others[:3]}"
+        return f"{len(fetched)} WAV files fetched, nothing else"
+
     def screenshot(self, path, dark):
         self.d.execute_cdp_cmd("Emulation.setEmulatedMedia",
                                {"features": [{"name": "prefers-color-scheme", "value": "dark" if dark else "light"}]})
@@ -774,6 +785,7 @@ def main():
         test.run("names typed stay over a reload", test.check_names_kept)
         test.run("Export names writes names.tsv", test.check_export)
         test.run("light and dark colour schemes", test.check_colour_schemes)
+        test.run("nothing fetched but the WAV files", test.check_self_contained)
         if args.screenshot:
             test.run(f"screenshot {args.screenshot}", lambda: test.screenshot(args.screenshot, False))
         if args.dark_screenshot:
