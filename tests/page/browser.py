@@ -6,9 +6,11 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
 # No network here: without the background-networking switches Chromium keeps trying connections that fail.
+# The last three keep timers and animation frames running at full speed whatever the window's state.
 FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
          "--disable-background-networking", "--disable-component-update", "--disable-sync",
-         "--autoplay-policy=no-user-gesture-required"]
+         "--autoplay-policy=no-user-gesture-required", "--disable-background-timer-throttling",
+         "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows"]
 
 
 class Browser:

@@ -25,6 +25,7 @@ from pathlib import Path
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 
 # Up to this many samples every row is read by scrolling through the whole list; above it, a few positions.
@@ -346,9 +347,22 @@ class PageTest:
             print(f"skip  {title}: {skip}")
         except Exception as e:  # noqa: BLE001: every failure is reported, and the next check runs
             self.failed += 1
-            print(f"FAIL  {title}: {e}")
-            if not isinstance(e, AssertionError):
-                traceback.print_exc()
+            if "script timeout" in str(e):  # says whether the page still draws frames
+                print(f"FAIL  {title}: script timeout; {self.page_state()}")
+            else:
+                print(f"FAIL  {title}: {e}")
+                if not isinstance(e, AssertionError):
+                    traceback.print_exc()
+
+    def page_state(self):
+        try:
+            return self.d.execute_async_script("""
+                const done = arguments[0];
+                const timer = setTimeout(() => done(`no animation frame in 2 s, ${document.visibilityState}`), 2000);
+                requestAnimationFrame(() => { clearTimeout(timer); done(`frames run, ${document.visibilityState}`); });
+            """)
+        except Exception as e:  # noqa: BLE001: only for the report
+            return f"the page does not answer ({type(e).__name__})"
 
     def open(self):
         start = time.monotonic()
@@ -741,12 +755,13 @@ class PageTest:
         self.set_filter("")
         self.d.execute_script("document.getElementById('list').scrollTop = 0")
         self.frames()
-        order = [(a, i) for a, i in self.expect.flat() if i is not None]
-        playing = next((k for k, key in enumerate(order[:12]) if playable(self.expect.samples_by(key))), 0)
-        self.row(*order[playing]).find_element(By.CSS_SELECTOR, ".id").click()
+        # The longest sample among the first rows plays while the picture is taken.
+        first_rows = [self.expect.samples_by((a, i)) for a, i in self.expect.flat()[:16] if i is not None]
+        s = max(first_rows, key=lambda s: duration(s) if playable(s) else 0)
+        self.row(s["archive"], s["id"]).find_element(By.CSS_SELECTOR, ".id").click()
         self.d.execute_script("document.getElementById('list').scrollTop = 0")
-        self.press(DOWN, DOWN)
-        time.sleep(0.3)
+        ActionChains(self.d).move_to_element(self.d.find_element(By.ID, "now")).perform()  # no row hovered
+        time.sleep(0.4)
         os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
         self.d.save_screenshot(path)
         self.press(ESCAPE)
