@@ -203,7 +203,8 @@ const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimat
       if (r.top >= box.top && r.bottom <= box.bottom + 1) inView.push(el.dataset.id);
     }
   }
-  const result = {rows, most, inView, count: document.getElementById("count").textContent};
+  const result = {rows, most, inView, count: document.getElementById("count").textContent,
+                  noMatch: !document.getElementById("no-match").hidden};
   list.scrollTop = 0;
   await frame();
   done(result);
@@ -370,7 +371,7 @@ class PageTest:
         self.d.get(self.url)
         self.wait(lambda: self.d.execute_script(
             "return performance.getEntriesByName('tarnwell-first-rows').length > 0 || "
-            "document.querySelector('.empty') !== null"), 60, "the first rows")
+            "document.querySelector('.empty:not([hidden])') !== null"), 60, "the first rows")
         return time.monotonic() - start
 
     def wait(self, condition, seconds, what):
@@ -410,7 +411,7 @@ class PageTest:
         result = self.d.execute_async_script(COLLECT, fractions)
         names = self.archive_names()
         rows = {int(k): (names[v[0]], v[1], v[2]) for k, v in result["rows"].items()}
-        return rows, result["most"], result["inView"], result["count"]
+        return rows, result["most"], result["inView"], result["count"], result["noMatch"]
 
     def compare(self, rows, flat, whole):
         """Each row seen is the item the layout puts at its place; with whole, every sample row was seen."""
@@ -436,9 +437,11 @@ class PageTest:
     def check_list(self, query="", sort=("pos", 1)):
         flat = self.expect.flat(query, sort, self.names)
         whole = len(self.expect.samples) <= FULL_READ_LIMIT
-        rows, most, in_view, count = self.collect(None if whole else [0, 0.1, 0.37, 0.5, 0.81, 0.99, 1])
+        rows, most, in_view, count, no_match = self.collect(None if whole else [0, 0.1, 0.37, 0.5, 0.81, 0.99, 1])
         self.compare(rows, flat, whole)
         shown = sum(1 for _, ident in flat if ident is not None)
+        assert no_match == (shown == 0 and compile_filter(query) is not None), \
+            f"the note that nothing matches is {'shown' if no_match else 'hidden'} with {shown} rows"
         count = re.sub(r"[^0-9 ]", "", count).split()
         assert count and int(count[0]) == shown, f"the count says {count}, expected {shown}"
         last = [ident for _, ident in flat if ident is not None][-1:]
@@ -553,14 +556,16 @@ class PageTest:
 
     def check_space_and_arrows(self):
         s = self.click_longest(".id")
-        self.d.execute_async_script(WAIT_PLAYING, True, 0.2)
+        self.d.execute_async_script(WAIT_PLAYING, True, 1.0)
         self.press(SPACE)
         got = self.d.execute_async_script(WAIT_PLAYING, False, 0)
         assert got["paused"], "space did not stop the sample"
+        stopped_at = got["time"]
         self.press(SPACE)
+        restarted_at = self.player()["time"]  # read at once: it has had little time to advance
         got = self.d.execute_async_script(WAIT_PLAYING, True, 0.02)
         assert "error" not in got, f"space did not play the sample again: {got}"
-        assert got["time"] < 0.2, f"space went on from {got['time']} instead of the start"
+        assert restarted_at < stopped_at, f"space went on from {restarted_at} instead of the start"
         # The arrows move over the list as laid out, headers skipped.
         order = [(a, i) for a, i in self.expect.flat() if i is not None]
         k = order.index((s["archive"], s["id"]))
