@@ -62,19 +62,16 @@ std::string RelativeFolder(const std::string& from, const std::string& to) {
   return relative;
 }
 
-// The folder part of path (with its separator), and the name after it.
-std::pair<std::string, std::string> SplitPath(const std::string& path) {
-  std::size_t end = path.size();
-  while (end > 0 && !IsPathSeparator(path[end - 1])) --end;
-  return {path.substr(0, end), path.substr(end)};
+// The full path of the folder that path lies in.
+std::string FullFolderOf(const std::string& path) {
+  const std::string folder = FolderPart(path);
+  return FullPath(folder.empty() ? std::string(".") : folder);
 }
 
 }  // namespace
 
 TPageReport::TPageReport(TReporter& inner, std::string pagePath)
-    : inner_(inner), pagePath_(std::move(pagePath)), pageFolder_(FullPath(SplitPath(pagePath_).first.empty()
-                                                                               ? std::string(".")
-                                                                               : SplitPath(pagePath_).first)) {}
+    : inner_(inner), pagePath_(std::move(pagePath)), pageFolder_(FullFolderOf(pagePath_)) {}
 
 void TPageReport::ArchiveStarted(const ArchiveReport& archive, const RunTally& tally) {
   summaries_.clear();
@@ -110,9 +107,9 @@ void TPageReport::Gather(const ArchiveReport& report) {
   for (std::size_t key = 0; key < report.samples.size(); ++key) {
     const SampleEntry& entry = report.samples[key];
     if (!entry.finished) continue;
-    const auto [folder, file] = SplitPath(entry.path);
+    const std::string file = entry.path.substr(FolderPart(entry.path).size());
     std::string& passFolder = archive.folders[entry.pass - 1];
-    if (passFolder.empty()) passFolder = RelativeFolder(pageFolder_, FullPath(folder.empty() ? "." : folder));
+    if (passFolder.empty()) passFolder = RelativeFolder(pageFolder_, FullFolderOf(entry.path));
     Row row;
     row.archive = index;
     row.pass = entry.pass;

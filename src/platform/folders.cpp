@@ -10,4 +10,10 @@ std::string NativeFolderText(std::string_view text) {
   return native;
 }
 
+std::string FolderPart(const std::string& path) {
+  std::size_t end = path.size();
+  while (end > 0 && !IsPathSeparator(path[end - 1])) --end;
+  return path.substr(0, end);
+}
+
 }  // namespace tarnwell

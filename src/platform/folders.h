@@ -23,6 +23,13 @@ bool FolderExists(const std::string& path);
 // permission, ...).
 int MakeFolders(const std::string& path);
 
+// The folder part of path: up to and including its last separator; empty when it has none.
+std::string FolderPart(const std::string& path);
+
+// path as a full path, from the root (and on Windows its drive), with "." and ".." taken out; relative paths
+// start at the working folder.
+std::string FullPath(const std::string& path);
+
 // A folder text of the message table written with backslashes, turned into the native form.
 std::string NativeFolderText(std::string_view text);
 

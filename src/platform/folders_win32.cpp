@@ -19,6 +19,17 @@ bool FolderExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::string FullPath(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD written = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (written == 0 || written >= size) return path;
+  full.resize(written);
+  return Narrow(full);
+}
+
 int MakeFolders(const std::string& path) {
   // Each prefix that ends before a separator is a parent; the path itself comes last. A parent that exists (a
   // drive such as "C:" among them) is passed over.
