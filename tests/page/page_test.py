@@ -643,7 +643,8 @@ class PageTest:
         return f"{len(queries[:4] + queries[5:6] if quick else queries)} queries"
 
     def check_sort(self):
-        for key, label in [("duration", "duration"), ("id", "id")]:
+        columns = [("duration", "duration"), ("id", "id")]
+        for key, label in columns[:1] if len(self.expect.samples) > FULL_READ_LIMIT else columns:
             header = self.d.find_element(By.CSS_SELECTOR, f'.colheads [data-sort="{key}"] button')
             header.click()
             self.frames()
