@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace tarnwell {
 namespace {
@@ -15,10 +16,18 @@ std::uint64_t Mix(std::uint64_t lane, std::uint64_t word) {
 
 std::int8_t Scaled(std::int16_t value) { return static_cast<std::int8_t>(value >> 8); }
 
+std::array<std::int16_t, kThumbnailColumns> Filled(std::int16_t value) {
+  std::array<std::int16_t, kThumbnailColumns> columns;
+  columns.fill(value);
+  return columns;
+}
+
 }  // namespace
 
 TSoundSummarizer::TSoundSummarizer(std::uint64_t total)
     : total_(total),
+      low_(Filled(std::numeric_limits<std::int16_t>::max())),
+      high_(Filled(std::numeric_limits<std::int16_t>::min())),
       lanes_{Mix(0x243F6A8885A308D3u, total), Mix(0x13198A2E03707344u, total), Mix(0xA4093822299F31D0u, total),
              Mix(0x082EFA98EC4E6C89u, total)} {}
 
@@ -68,6 +77,7 @@ SoundSummary TSoundSummarizer::Finish() const {
   summary.values = seen_;
   int peak = 0;
   for (std::size_t column = 0; column < kThumbnailColumns; ++column) {
+    if (low_[column] > high_[column]) continue;  // no value reached it: silence
     summary.thumbnail[2 * column] = Scaled(low_[column]);
     summary.thumbnail[2 * column + 1] = Scaled(high_[column]);
     peak = std::max({peak, -int{low_[column]}, int{high_[column]}});

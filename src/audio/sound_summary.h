@@ -43,8 +43,9 @@ class TSoundSummarizer {
 
   std::uint64_t total_;
   std::uint64_t seen_ = 0;
-  std::array<std::int16_t, kThumbnailColumns> low_{};
-  std::array<std::int16_t, kThumbnailColumns> high_{};
+  // Per column the lowest and highest value so far; a column that no value has reached yet has low above high.
+  std::array<std::int16_t, kThumbnailColumns> low_;
+  std::array<std::int16_t, kThumbnailColumns> high_;
   std::array<std::uint64_t, 4> lanes_;
   std::array<std::int16_t, kBlockValues> pending_{};
   std::size_t pendingCount_ = 0;

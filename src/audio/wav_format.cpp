@@ -26,7 +26,10 @@ std::string SampleWavPath(const std::string& outputFolder, std::uint32_t id, std
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string path = outputFolder;
   for (int shift = 28; shift >= 0; shift -= 4) path += kDigits[(id >> shift) & 15];
-  if (!name.empty()) path += " " + SafeNamePart(name);
+  if (!name.empty()) {
+    path += ' ';
+    path += SafeNamePart(name);
+  }
   return path + Message(msgExtWav);
 }
 

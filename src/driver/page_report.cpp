@@ -131,7 +131,8 @@ void TPageReport::Gather(const ArchiveReport& report) {
         row.wave = Base64(summary->thumbnail.data(), summary->thumbnail.size());
       }
       // Two samples of the same audio have the same fingerprint; the first of them stands for them all.
-      const auto [first, fresh] = sameAudio_.try_emplace({summary->fingerprint, summary->values}, rows_.size());
+      const auto [first, fresh] = sameAudio_.try_emplace(
+          {summary->fingerprint, summary->values, entry.sampleRate, entry.channels}, rows_.size());
       if (!fresh) row.same = static_cast<long>(first->second);
     }
     rows_.push_back(std::move(row));

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <tuple>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,8 +78,9 @@ class TPageReport : public TReporter {
   // The summaries of the archive at work, by key; an unset one belongs to a sample that was not decoded.
   std::vector<std::optional<SoundSummary>> summaries_;
   bool gathered_ = false;  // the archive at work is in rows_ already
-  // The first row of each sound heard so far, by its fingerprint and length.
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> sameAudio_;
+  // The first row of each sound heard so far, by its fingerprint, length, rate and channels: the same PCM played
+  // at another rate is another sound.
+  std::map<std::tuple<std::uint64_t, std::uint64_t, std::uint32_t, std::uint8_t>, std::size_t> sameAudio_;
 };
 
 }  // namespace tarnwell

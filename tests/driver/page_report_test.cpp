@@ -23,8 +23,8 @@ Json PageData(const std::string& path) {
   return Json::parse(page.substr(start + open.size(), end - start - open.size()));
 }
 
-// Samples of pass 1: noise, the same noise again, silence, another codec, and one whose data the archive lacks
-// in part; pass 2: noise that the names file names.
+// Samples of pass 1: noise, the same noise again, silence, another codec, and more noise; pass 2, at the end of
+// the file: noise that the names file names, whose data the archive lacks in part.
 std::vector<std::uint8_t> Archive() {
   builder::ArchivePlan plan;
   const auto add = [&](std::uint32_t id, int pass, std::vector<std::uint8_t> data, std::uint8_t codec = 2) {
@@ -42,7 +42,7 @@ std::vector<std::uint8_t> Archive() {
   add(0x20, 2, test::PatternBytes(600, 4));
   add(0x14, 1, test::PatternBytes(900, 5));
   std::vector<std::uint8_t> bytes = builder::BuildArchive(plan);
-  bytes.resize(bytes.size() - 100);  // the last sample of the file, 00000014, lacks 100 bytes
+  bytes.resize(bytes.size() - 100);  // the last sample of the file, 00000020, lacks 100 bytes
   return bytes;
 }
 
@@ -71,8 +71,9 @@ TEST(PageReport, EverySampleWithItsFiguresAndFlags) {
   EXPECT_TRUE(row(2)[6].is_null());
   EXPECT_EQ(row(3)[7], 4);                             // another codec: nothing to play
   EXPECT_EQ(row(4)[2], "00000014");
-  EXPECT_EQ(row(4)[7], 2);                             // cut short
+  EXPECT_EQ(row(4)[7], 0);
   EXPECT_EQ(row(5)[1], 2);
+  EXPECT_EQ(row(5)[7], 2);                             // cut short
   EXPECT_EQ(row(5)[10], "00000020 door creak.wav");
   EXPECT_EQ(row(5)[11], "door creak");
   EXPECT_TRUE(test::FileExists("out/snd_streams_std/00000020 door creak.wav"));
