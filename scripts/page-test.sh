@@ -1,18 +1,38 @@
 #!/usr/bin/env bash
-# Tests the audition page (src/driver/audition_page.html) in headless Chromium: makes a fake output tree of a
-# few hundred samples with WAV files and a page over it, runs tests/page/page_test.py on it (saving light and
-# dark screenshots in build/page/), then the same checks, less playback, on a page of 100,000 samples without
-# WAV files. Installs Chromium, its driver and Selenium first (scripts/deps.sh page).
+# Tests the audition page in headless Chromium, on pages that tarnwell itself writes (--html): one over the
+# example archives and a few hundred synthetic samples, with their WAV files, checked by tests/page/page_test.py
+# against tarnwell's own listing (--json -l); the names that the page exports are fed back with --names and must
+# name the files (tests/page/names_round_trip.py). Then the same checks, less playback, on a page of 100,000
+# samples from tests/page/make_fixture.py, without WAV files. Screenshots (light and dark) go to build/page/.
+# Installs Chromium, its driver and Selenium first (scripts/deps.sh page).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 
-bash scripts/deps.sh page
+bash scripts/deps.sh build page
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build --target tarnwell awdbuild >/dev/null
 python=/usr/bin/python3  # Debian's, which has python3-selenium
-out=build/page
+out=$root/build/page
+rm -rf "$out/run" "$out/big"
+mkdir -p "$out/run"
 
-"$python" tests/page/make_fixture.py "$out/small" --samples 200
-"$python" tests/page/page_test.py "$out/small/samples.html" "$out/small/expect.json" \
+cd "$out/run"
+cp "$root"/examples/*.awd* .
+"$root/build/tools/awdbuild" synth many.awd --coded-mb 1 --samples 300 --state 3 >/dev/null
+"$root/build/tarnwell" -q --html page.html -d out '*.awd*'
+"$root/build/tarnwell" --json -l -d out '*.awd*' > list.json
+"$python" "$root/tests/page/page_test.py" page.html list.json --export-names names.tsv \
   --screenshot "$out/screenshot.png" --dark-screenshot "$out/screenshot-dark.png"
+"$root/build/tarnwell" -q --names names.tsv -d named '*.awd*'
+"$root/build/tarnwell" --json -l --names names.tsv -d named '*.awd*' > named.json
+"$python" "$root/tests/page/names_round_trip.py" named.json names.tsv
+# Every file that the listing names is there.
+"$python" -c 'import json, os, sys
+doc = json.load(open("named.json", encoding="utf-8"))
+missing = [s["path"] for a in doc["archives"] for s in a["samples"] if not os.path.exists(s["path"])]
+sys.exit("files missing: %s" % missing[:3] if missing else 0)'
 
+cd "$root"
 "$python" tests/page/make_fixture.py "$out/big" --samples 100000 --archives 8 --no-wav
 "$python" tests/page/page_test.py "$out/big/samples.html" "$out/big/expect.json" --no-wav

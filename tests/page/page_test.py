@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Opens an audition page from file:// in headless Chromium and checks it against EXPECT.json.
 
-    page_test.py PAGE EXPECT.json [--no-wav] [--screenshot PNG] [--dark-screenshot PNG]
+    page_test.py PAGE EXPECT.json [--no-wav] [--screenshot PNG] [--dark-screenshot PNG] [--export-names TSV]
 
 EXPECT.json is a tarnwell JSON document (--json with --list, --test or an extraction) or what
 make_fixture.py writes; see tests/page/README.md. The checks: each archive's rows (ids in order, headers
@@ -17,6 +17,7 @@ import json
 import math
 import os
 import re
+import shutil
 import sys
 import tempfile
 import time
@@ -790,6 +791,7 @@ def main():
     parser.add_argument("--no-wav", action="store_true", help="the WAV files are not there: do not play")
     parser.add_argument("--screenshot", help="save a screenshot (light colours) as this PNG")
     parser.add_argument("--dark-screenshot", help="save a screenshot in dark colours as this PNG")
+    parser.add_argument("--export-names", help="keep the names.tsv that Export names saved as this file")
     args = parser.parse_args()
 
     test = PageTest(args.page, Expect(args.expect), not args.no_wav)
@@ -806,6 +808,8 @@ def main():
         test.run("sorting by a column, then again reversed", test.check_sort)
         test.run("names typed stay over a reload", test.check_names_kept)
         test.run("Export names writes names.tsv", test.check_export)
+        if args.export_names:
+            shutil.copyfile(os.path.join(test.downloads, "names.tsv"), args.export_names)
         test.run("light and dark colour schemes", test.check_colour_schemes)
         test.run("nothing fetched but the WAV files", test.check_self_contained)
         if args.screenshot:
