@@ -356,6 +356,28 @@ class PageTest:
                 print(f"FAIL  {title}: {e}")
                 if not isinstance(e, AssertionError):
                     traceback.print_exc()
+            self.reset_view()
+
+    def reset_view(self):
+        """After a failed check: the whole list in extraction order, as every check expects to find it, so that
+        one failure does not make the next checks fail too."""
+        try:
+            self.press(ESCAPE)
+            self.set_filter("")
+            pos = self.d.find_element(By.CSS_SELECTOR, '.colheads [data-sort="pos"]')
+            sorted_by = self.d.execute_script(
+                "return [...document.querySelectorAll('.colheads [aria-sort]')].some("
+                "(el) => el.getAttribute('aria-sort') !== 'none')")
+            # The page starts in extraction order with no column marked; a click on # from another column sorts
+            # by it ascending, a click on # when it is the column reverses it.
+            for _ in range(2):
+                if not sorted_by or pos.get_attribute("aria-sort") == "ascending":
+                    break
+                pos.find_element(By.TAG_NAME, "button").click()
+            self.frames()
+        except Exception as e:  # noqa: BLE001: only a help for the checks that follow
+            print(f"      (the page could not be reset: {type(e).__name__})")
+        self.query, self.sort = "", ("pos", 1)
 
     def page_state(self):
         try:
@@ -635,11 +657,29 @@ class PageTest:
                 self.check_list(query)
             except AssertionError as e:
                 raise AssertionError(f"filter {query!r}: {e}") from None
-        # Down from the filter box goes to the list and plays the first match.
-        self.set_filter(queries[0])
-        self.press(DOWN)
-        first = next(i for _, i in self.expect.flat(queries[0]) if i is not None)
-        assert self.selected() == first, f"down from the filter selected {self.selected()}, expected {first}"
+        # / goes to the filter; Enter or down there go back to the list and play the first match, also when
+        # another match was selected before.
+        for query in queries:
+            matches = [key for key in self.expect.flat(query) if key[1] is not None]
+            others = [key for key in matches if key[1] != matches[0][1]]  # told apart by their ids
+            if others:
+                break
+        self.set_filter(query)
+        first = self.expect.samples_by(matches[0])
+        for key in (DOWN, ENTER):
+            self.row(*others[-1]).find_element(By.CSS_SELECTOR, ".id").click()
+            self.press("/")
+            box = self.d.switch_to.active_element
+            assert box.get_attribute("id") == "filter", "/ did not go to the filter"
+            assert box.get_attribute("value") == query, f"/ left {box.get_attribute('value')!r} in the filter"
+            self.press(key)
+            assert self.selected() == first["id"], \
+                f"{key} from the filter {query!r} selected {self.selected()}, expected the first match {first['id']}"
+            assert self.d.switch_to.active_element.get_attribute("id") == "list", f"{key} did not go to the list"
+            if playable(first) and self.with_wav:
+                got = self.d.execute_async_script(WAIT_METADATA, wav_path(first))
+                assert "error" not in got, f"{key} from the filter did not load {wav_path(first)}: {got}"
+        self.press(ESCAPE)
         self.set_filter("")
         return f"{len(queries[:4] + queries[5:6] if quick else queries)} queries"
 
