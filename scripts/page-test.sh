@@ -20,12 +20,15 @@ mkdir -p "$out/run"
 cd "$out/run"
 cp "$root"/examples/*.awd* .
 "$root/build/tools/awdbuild" synth many.awd --coded-mb 1 --samples 300 --state 3 >/dev/null
-"$root/build/tarnwell" -q --html page.html -d out '*.awd*'
-"$root/build/tarnwell" --json -l -d out '*.awd*' > list.json
+# The example archives first, so that the screenshots show several archives, a sample playing a while and the
+# "same as" flag, not only the first rows of the synthetic one.
+archives=(sfx.awd music.awd.clz voice.awd.clz many.awd)
+"$root/build/tarnwell" -q --html page.html -d out "${archives[@]}"
+"$root/build/tarnwell" --json -l -d out "${archives[@]}" > list.json
 "$python" "$root/tests/page/page_test.py" page.html list.json --export-names names.tsv \
   --screenshot "$out/screenshot.png" --dark-screenshot "$out/screenshot-dark.png"
-"$root/build/tarnwell" -q --names names.tsv -d named '*.awd*'
-"$root/build/tarnwell" --json -l --names names.tsv -d named '*.awd*' > named.json
+"$root/build/tarnwell" -q --names names.tsv -d named "${archives[@]}"
+"$root/build/tarnwell" --json -l --names names.tsv -d named "${archives[@]}" > named.json
 "$python" "$root/tests/page/names_round_trip.py" named.json names.tsv
 # Every file that the listing names is there.
 "$python" -c 'import json, os, sys
