@@ -3,7 +3,8 @@
 # checks), "bench" (the benchmarks), "fuzz" (clang and its sanitizer and libFuzzer runtimes, for the fuzz
 # targets and the sanitized tests), "leaks" (Valgrind, for the leak check), "windows" (MinGW-w64 with zlib, Wine
 # and GoogleTest's sources, for the Windows build and its tests under Wine), "package" (what scripts/package.sh
-# uses to make the release packages and try them). Run as root it installs what is missing with apt-get;
+# uses to make the release packages and try them), "page" (headless Chromium, its WebDriver and Selenium for
+# Debian's python3, for the tests of the audition page). Run as root it installs what is missing with apt-get;
 # otherwise it prints the command to run.
 set -euo pipefail
 
@@ -21,6 +22,7 @@ for purpose in "$@"; do
     # dpkg-dev: dpkg-shlibdeps computes the .deb's Depends; man-db: man -w finds the installed manual page;
     # icoutils: wrestool lists the resources of tarnwell.exe; unzip; python3: checks the icon against its script
     package) packages+=(dpkg-dev man-db icoutils unzip python3) ;;
+    page) packages+=(chromium chromium-driver python3-selenium) ;;
     *) echo "deps.sh: unknown purpose $purpose" >&2; exit 2 ;;
   esac
 done

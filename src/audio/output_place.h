@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "audio/sound_summary.h"
 #include "streams/stream.h"
 
 namespace tarnwell {
@@ -70,6 +71,8 @@ struct SampleEnd {
   std::uint64_t bytesMissing = 0;  // coded bytes that the archive did not deliver, decoded as zeros
   bool kept = false;               // the place kept what existed under path: nothing was written
   std::uint64_t fileBytes = 0;     // the size of the file written (0 when kept)
+  // The decoded sound in brief, when the writer was asked to sum it up and the sample was decoded.
+  const SoundSummary* summary = nullptr;
 };
 
 // Hears of every sample the writer starts and finishes, in the order of the samples, on the thread that

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tarnwell {
 
@@ -24,8 +25,16 @@ struct WavSample {
   std::uint32_t dataSize = 0;  // coded bytes
 };
 
-// outputFolder followed by the id as eight upper-case hexadecimal digits and ".wav".
-std::string SampleWavPath(const std::string& outputFolder, std::uint32_t id);
+// outputFolder followed by the id as eight upper-case hexadecimal digits and ".wav". A sample that has a name
+// gets it after its id and a space, made safe (SafeNamePart): "0000A01F door creak.wav"; the id keeps the
+// files in order and their names apart.
+std::string SampleWavPath(const std::string& outputFolder, std::uint32_t id, std::string_view name = {});
+
+// name made safe as part of a file name on Linux and on Windows alike: the characters either system forbids in
+// a name (< > : " / \ | ? *) and control characters become '_', as do trailing dots and spaces; a name that
+// Windows reserves (CON, NUL, COM1, ...) gets a '_' in front; and a long name is cut at 100 bytes, at the start
+// of a character.
+std::string SafeNamePart(std::string_view name);
 
 // The header for a file of fileSize bytes (the sizes in it are capped at what 32 bits hold).
 std::array<std::uint8_t, kWavHeaderBytes> MakeWavHeader(const WavSample& sample, std::uint64_t fileSize);

@@ -50,9 +50,12 @@ std::size_t ReadCoded(std::size_t n, TStream& archive, std::uint8_t* coded) {
 }
 
 // Decodes n coded bytes into pcm, behind the room for the header.
+// Decodes n coded bytes into pcm, behind the room for the header, and sums the sound up when asked to.
 void DecodeInto(const std::uint8_t* coded, std::size_t n, std::uint8_t channels, AdpcmState& state,
-                std::int16_t* pcm) {
-  DecodeToLittleEndian(state, std::span(coded, n), channels, pcm + kWavHeaderBytes / 2);
+                std::int16_t* pcm, TSoundSummarizer* summarizer) {
+  std::int16_t* samples = pcm + kWavHeaderBytes / 2;
+  DecodeToLittleEndian(state, std::span(coded, n), channels, samples);
+  if (summarizer != nullptr) summarizer->Add(std::span(samples, 2 * n));
 }
 
 const std::uint8_t* Bytes(const std::int16_t* pcm) { return reinterpret_cast<const std::uint8_t*>(pcm); }
@@ -107,8 +110,8 @@ bool Write(SampleOutput& out, const Context& c, const std::uint8_t* data, std::s
 void Finish(const SampleOutput& out, const Context& c, bool decoded, bool madeAhead) {
   if (c.listener == nullptr) return;
   if (madeAhead) c.listener->SampleStarted({out.key, out.path});
-  c.listener->SampleEnded(
-      {out.key, out.path, out.id, decoded, out.dataSize, out.bytesMissing, out.kept, out.kept ? 0 : out.fileSize});
+  c.listener->SampleEnded({out.key, out.path, out.id, decoded, out.dataSize, out.bytesMissing, out.kept,
+                           out.kept ? 0 : out.fileSize, out.summarizer ? &out.summary : nullptr});
 }
 
 // The file closed and the sample finished.
@@ -219,6 +222,10 @@ void QueueSampleWav(const WavSample& sample, const std::string& path, std::size_
   const std::uint64_t fileSize = kWavHeaderBytes + (decoded ? std::uint64_t{4} * sample.dataSize : 0);
   out->fileSize = fileSize;
   const std::array<std::uint8_t, kWavHeaderBytes> header = MakeWavHeader(sample, fileSize);
+  if (writer.summarize && decoded) {
+    out->summarizer = std::make_unique<TSoundSummarizer>(std::uint64_t{2} * sample.dataSize);
+    if (sample.dataSize == 0) out->summary = out->summarizer->Finish();
+  }
 
   if (!decoded || sample.dataSize == 0) {
     out->own = std::make_unique_for_overwrite<std::int16_t[]>(kWavHeaderBytes / 2);
@@ -280,14 +287,17 @@ void QueueSampleWav(const WavSample& sample, const std::string& path, std::size_
     if (failure) {
       PostFailure(out, c, writer, header, failure, first);
     }
-    if (!decodeBehind) DecodeInto(block->coded.get(), n, channels, state, block->pcm.get());
+    if (!decodeBehind) DecodeInto(block->coded.get(), n, channels, state, block->pcm.get(), out->summarizer.get());
     remaining -= static_cast<std::uint32_t>(n);
     const bool last = remaining == 0;
     // The first chunk goes out behind the placeholder header.
     if (first) std::memcpy(block->pcm.get(), kPlaceholder.data(), kWavHeaderBytes);
     writer.output.Post([out, c, block, n, first, last, header, decodeBehind, channels] {
       InTurn(*out, c, [&] {
-        if (decodeBehind) DecodeInto(block->coded.get(), n, channels, out->state, block->pcm.get());
+        if (decodeBehind) {
+          DecodeInto(block->coded.get(), n, channels, out->state, block->pcm.get(), out->summarizer.get());
+        }
+        if (last && out->summarizer) out->summary = out->summarizer->Finish();
         if (first) Begin(*out, c, header);
         const std::size_t skip = first ? 0 : kWavHeaderBytes;
         if (!Write(*out, c, Bytes(block->pcm.get()) + skip, kWavHeaderBytes - skip + 4 * n)) {

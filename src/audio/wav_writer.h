@@ -53,6 +53,8 @@ struct WavWriter {
   TOutputPlace& place;
   TSampleListener* listener;
   DecodeOn decodeOn = DecodeOn::kBalanced;
+  // Whether each decoded sample's sound is summed up for the listener (SampleEnd::summary).
+  bool summarize = false;
   std::vector<std::uint8_t> chunk;
   ChunkBlockPool blocks;
   TWriteAhead ahead;      // after the pool of blocks: its threads give blocks back

@@ -16,7 +16,12 @@ const std::uint8_t* Bytes(const std::int16_t* pcm) { return reinterpret_cast<con
 void SampleOutput::DecodePending() {
   if (!decodePending) return;
   AdpcmState fresh;
-  DecodeToLittleEndian(fresh, std::span(coded, codedBytes), channels, pcm + kWavHeaderBytes / 2);
+  std::int16_t* samples = pcm + kWavHeaderBytes / 2;
+  DecodeToLittleEndian(fresh, std::span(coded, codedBytes), channels, samples);
+  if (summarizer) {
+    summarizer->Add(std::span(samples, 2 * codedBytes));
+    summary = summarizer->Finish();
+  }
   decodePending = false;
 }
 

@@ -16,6 +16,7 @@
 #include "audio/adpcm.h"
 #include "audio/wav_format.h"
 #include "audio/output_place.h"
+#include "audio/sound_summary.h"
 #include "streams/stream.h"
 #include "threads/ordered_worker.h"
 #include "threads/task_pool.h"
@@ -117,6 +118,9 @@ struct SampleOutput {
   // Decodes the coded bytes of a sample of one write into its samples, when that was left to the thread that
   // writes it.
   void DecodePending();
+  // Sums up the sound of a decoded sample, on the thread that decodes it, chunk after chunk in order.
+  std::unique_ptr<TSoundSummarizer> summarizer;
+  SoundSummary summary;  // its result, once the sample is decoded
 
   TWriteAhead* const owner;
   const std::uint64_t number;

@@ -7,7 +7,8 @@
 namespace tarnwell {
 
 ExtractionPlan PlanExtraction(const BankState& bank, const PassRegions& regions, const std::string& archiveName,
-                              const std::string& outputRoot, const IdSelection& selection) {
+                              const std::string& outputRoot, const IdSelection& selection,
+                              const SampleNamer& namer) {
   ExtractionPlan plan;
   for (int pass = 1; pass <= 3; ++pass) {
     if (!PassRuns(pass, bank, regions)) continue;
@@ -29,7 +30,8 @@ ExtractionPlan PlanExtraction(const BankState& bank, const PassRegions& regions,
       sample.chosen = selection.Selects(id);
       if (sample.chosen) {
         sample.key = plan.chosen++;
-        sample.path = SampleWavPath(passPlan.folder, id);
+        if (namer) sample.name = namer(id).value_or("");
+        sample.path = SampleWavPath(passPlan.folder, id, sample.name);
       }
       passPlan.samples.push_back(std::move(sample));
     }

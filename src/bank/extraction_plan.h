@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,9 @@ struct PlannedSample {
   std::uint32_t record = 0;  // the record's number, counted from 1
   bool chosen = true;        // false: its data is read past and nothing is written
   // For a chosen sample: its place among the archive's chosen samples (0, 1, ...), by which what the writer
-  // tells of it is matched to it, and the file it is written to.
+  // tells of it is matched to it, its name when it was given one, and the file it is written to.
   std::size_t key = 0;
+  std::string name;
   std::string path;
 };
 
@@ -35,12 +38,16 @@ struct ExtractionPlan {
   std::size_t chosen = 0;        // how many samples are chosen in all
 };
 
+// The name a sample's id is given, if any (see SampleWavPath).
+using SampleNamer = std::function<std::optional<std::string>(std::uint32_t id)>;
+
 // The plan for an archive named archiveName whose output folders go in outputRoot (empty for the working
 // folder, else ending in a separator). A pass runs when its counter and region allow (PassRuns); with a
 // selection that leaves out every one of its samples it does not run at all, and otherwise it reads only as far
-// as its last chosen sample.
+// as its last chosen sample. A chosen sample that namer names has its name in its file's name.
 ExtractionPlan PlanExtraction(const BankState& bank, const PassRegions& regions, const std::string& archiveName,
-                              const std::string& outputRoot, const IdSelection& selection);
+                              const std::string& outputRoot, const IdSelection& selection,
+                              const SampleNamer& namer = {});
 
 // For each chosen sample of plan, by its key: how many of its coded bytes lie at or past contentEnd, the end of
 // the archive's content, and would decode as zeros. A pass reads its samples back to back from its start, the

@@ -10,7 +10,9 @@
 namespace tarnwell {
 namespace {
 
-enum class Name { kHelp, kVersion, kList, kJson, kTest, kQuiet, kNoClobber, kOutputDir, kInclude, kExclude };
+enum class Name {
+  kHelp, kVersion, kList, kJson, kTest, kQuiet, kNoClobber, kOutputDir, kInclude, kExclude, kHtml, kNames
+};
 
 struct Option {
   Name name;
@@ -19,7 +21,7 @@ struct Option {
   std::string_view value;    // what its value is, for the fault when it lacks one; empty for a flag
 };
 
-constexpr std::array<Option, 10> kOptions = {{
+constexpr std::array<Option, 12> kOptions = {{
     {Name::kHelp, 'h', "help", ""},
     {Name::kVersion, 0, "version", ""},
     {Name::kList, 'l', "list", ""},
@@ -30,6 +32,8 @@ constexpr std::array<Option, 10> kOptions = {{
     {Name::kOutputDir, 'd', "output-dir", "a folder name"},
     {Name::kInclude, 'I', "include", "an id"},
     {Name::kExclude, 'x', "exclude", "an id"},
+    {Name::kHtml, 0, "html", "a file name"},
+    {Name::kNames, 0, "names", "a file name"},
 }};
 
 constexpr std::string_view kIdRule = ": an id is 8 hexadecimal digits, with * and ? allowed";
@@ -142,6 +146,8 @@ class TParser {
       case Name::kQuiet: line_.quiet = true; break;
       case Name::kNoClobber: line_.noClobber = true; break;
       case Name::kOutputDir: line_.outputDir = value; break;
+      case Name::kHtml: line_.html = value; break;
+      case Name::kNames: line_.names = value; break;
       case Name::kInclude:
       case Name::kExclude:
         if (!IsIdPattern(value)) return Fail(Spelled(option, asLong) + " " + value + std::string(kIdRule));
@@ -158,6 +164,7 @@ class TParser {
 std::optional<std::string> Fault(const CommandLine& line) {
   if (line.list && line.test) return "--list and --test cannot be used together";
   if (line.list && line.quiet) return "--list and --quiet cannot be used together";
+  if (line.html && (line.list || line.test)) return "--html goes with an extraction, not with --list or --test";
   if (line.patterns.empty()) {
     if (line.list) return "--list needs an archive name or pattern";
     if (line.test) return "--test needs an archive name or pattern";
@@ -195,6 +202,8 @@ std::string OptionsHelp() {
          "  -x, --exclude ID       leave out samples whose id matches ID; repeatable\n"
          "  -n, --no-clobber       keep output files that exist (an unfinished one is written again)\n"
          "  -q, --quiet            no lines per sample: errors and one summary line; progress on a terminal\n"
+         "      --html FILE        also write FILE, a page to find, hear and name the samples in a browser\n"
+         "      --names FILE       name the samples from FILE (archive, id, name per line, tab-separated)\n"
          "  -h, --help             show this help\n"
          "      --version          show the version line\n"
          "\n"

@@ -23,6 +23,8 @@ struct CommandLine {
   std::optional<std::string> outputDir;
   std::vector<std::string> include;  // id patterns, checked
   std::vector<std::string> exclude;
+  std::optional<std::string> html;   // the audition page to write
+  std::optional<std::string> names;  // the names file to read
 };
 
 // Parses args (the command line without the program's name). Options may come anywhere before "--", which

@@ -8,17 +8,24 @@
 #include "driver/extract_run.h"
 #include "driver/json_report.h"
 #include "driver/list_run.h"
+#include "driver/page_report.h"
 #include "driver/quiet_report.h"
+#include "driver/sample_names.h"
 #include "driver/session.h"
 #include "driver/test_run.h"
 #include "driver/text_report.h"
 #include "messages/message_table.h"
+#include "platform/file_stream.h"
 #include "platform/folders.h"
 #include "platform/system_error.h"
 #include "streams/errors.h"
+#include "streams/stream.h"
 
 namespace tarnwell {
 namespace {
+
+// The most of a names file that is read: far more than any game's names take.
+constexpr std::uint64_t kMostNamesBytes = 64u << 20;
 
 RunMode ModeOf(const CommandLine& line) {
   return line.list ? RunMode::kList : line.test ? RunMode::kTest : RunMode::kExtract;
@@ -48,7 +55,43 @@ std::unique_ptr<TRunner> MakeRunner(const CommandLine& line, TReporter& reporter
     case RunMode::kTest: return std::make_unique<TTestRun>(reporter);
     case RunMode::kExtract: break;
   }
-  return std::make_unique<TExtractRun>(reporter, diagnostics, ExtractOptions{line.outputDir, line.noClobber});
+  return std::make_unique<TExtractRun>(reporter, diagnostics,
+                                       ExtractOptions{line.outputDir, line.noClobber, nullptr, line.html.has_value()});
+}
+
+// The names of --names, read whole before anything is written. A file that cannot be read, or a line that
+// cannot be understood, is told on standard error and gives nothing.
+std::optional<TSampleNames> ReadNames(const std::string& path, TDiagnostics& diagnostics) {
+  std::vector<std::uint8_t> bytes;
+  try {
+    TFileStream file(path, fmOpenRead | fmShareDenyNone);
+    bytes = ReadUpTo(file, kMostNamesBytes);
+  } catch (const Exception& error) {
+    diagnostics.Tell("cannot read " + path + (error.Reason().empty() ? "" : ": " + error.Reason()));
+    return std::nullopt;
+  }
+  std::string fault;
+  TSampleNames names = TSampleNames::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                           &fault);
+  if (!fault.empty()) {
+    diagnostics.Tell(path + ": " + fault);
+    return std::nullopt;
+  }
+  return names;
+}
+
+// Writes the audition page of the run; false, with the reason on standard error, when it cannot be written.
+bool WritePage(const TPageReport& page, TDiagnostics& diagnostics) {
+  try {
+    MakeFolders(FolderPart(page.PagePath()));
+    TFileStream file(page.PagePath(), fmCreate);
+    const std::string text = page.Page();
+    file.WriteBuffer(text.data(), text.size());
+    return true;
+  } catch (const Exception& error) {
+    diagnostics.Tell("cannot write the page " + page.PagePath() + (error.Reason().empty() ? "" : ": " + error.Reason()));
+    return false;
+  }
 }
 
 // The usage line after the banner, and with --help the options.
@@ -97,11 +140,26 @@ int MainSequence(const CommandLine& line, TConsole& console, TDiagnostics& diagn
     PrintUsage(console, line.action == CommandLine::Action::kHelp || consoleOfItsOwn);
     return 0;
   }
-  const std::unique_ptr<TReporter> reporter = MakeReporter(line, console, diagnostics);
-  const std::unique_ptr<TRunner> runner = MakeRunner(line, *reporter, diagnostics);
-  const bool strict = line.list || line.test || line.json || !line.include.empty() || !line.exclude.empty();
-  TSession session(*runner, *reporter, diagnostics,
-                   SessionOptions{OutputRoot(line.outputDir), IdSelection(line.include, line.exclude), strict});
+  SessionOptions options{OutputRoot(line.outputDir), IdSelection(line.include, line.exclude), false, {}};
+  options.strictExit = line.list || line.test || line.json || !line.include.empty() || !line.exclude.empty() ||
+                       line.html || line.names;
+  if (line.names) {
+    std::optional<TSampleNames> names = ReadNames(*line.names, diagnostics);
+    if (!names) {
+      if (!line.json) {
+        console.PrintLn(Message(msgBanner));
+        console.PrintLn();
+      }
+      return 2;
+    }
+    options.names = std::move(*names);
+  }
+  std::unique_ptr<TReporter> reporter = MakeReporter(line, console, diagnostics);
+  std::unique_ptr<TPageReport> page;
+  if (line.html) page = std::make_unique<TPageReport>(*reporter, *line.html);
+  TReporter& told = page ? static_cast<TReporter&>(*page) : *reporter;
+  const std::unique_ptr<TRunner> runner = MakeRunner(line, told, diagnostics);
+  TSession session(*runner, told, diagnostics, std::move(options));
   int code = 0;
   try {
     code = session.Run(line.patterns);
@@ -110,6 +168,7 @@ int MainSequence(const CommandLine& line, TConsole& console, TDiagnostics& diagn
   } catch (const std::bad_alloc&) {
     code = session.EndWithError(EOutOfMemory());
   }
+  if (page && !WritePage(*page, diagnostics)) code = 1;
   if (consoleOfItsOwn) TellWhereFilesAre(line, *runner, diagnostics);
   return code;
 }

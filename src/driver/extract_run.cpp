@@ -13,6 +13,7 @@ TExtractRun::TExtractRun(TReporter& reporter, TDiagnostics& diagnostics, const E
                         : options.keepExisting   ? static_cast<TOutputPlace&>(keepingOutput_)
                                                  : FileOutput();
   writer_ = std::make_unique<WavWriter>(place, this);
+  writer_->summarize = options.summarize;
 }
 
 // The output folder is made before any work, so that a folder that cannot be made stops the run at once.

@@ -18,6 +18,7 @@ struct ExtractOptions {
   std::optional<std::string> outputDir;  // made, with its parents, before the first archive
   bool keepExisting = false;             // -n: keep the files that exist
   TOutputPlace* place = nullptr;         // where the files go instead of the files themselves (fuzzing, tests)
+  bool summarize = false;                // each sample's sound summed up for the reporter (the audition page)
 };
 
 class TExtractRun : public TRunner, public TSampleListener {

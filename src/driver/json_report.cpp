@@ -80,6 +80,7 @@ const char* Outcome(RunMode mode, const SampleEntry& s) {
 Json SampleObject(RunMode mode, const SampleEntry& s) {
   Json sample = Json::object();
   sample["id"] = IdDigits(s.id);
+  if (!s.name.empty()) PutText(sample, "name", s.name);
   sample["pass"] = s.pass;
   sample["folder"] = PassFolderName(s.pass);
   sample["codec"] = s.codec;

@@ -30,6 +30,7 @@ std::vector<SampleEntry> PlanSamples(const ExtractionPlan& plan, const BankState
       SampleEntry& entry = entries[planned.key];
       entry.id = r.id;
       entry.pass = pass.pass;
+      entry.name = planned.name;
       entry.path = planned.path;
       entry.codec = r.codec;
       entry.sampleRate = r.sampleRate;

@@ -20,6 +20,7 @@ enum class RunMode { kExtract, kList, kTest };
 struct SampleEntry {
   std::uint32_t id = 0;
   int pass = 1;
+  std::string name;  // the name a names file gave it, or nothing
   std::string path;  // the file that extraction writes
   std::uint8_t codec = 0;
   std::uint32_t sampleRate = 0;

@@ -120,8 +120,12 @@ void TSession::ProcessArchive(const std::string& path, const std::string& name, 
   try {
     TStream& stream = *streams.archiveStream;
     const ArchiveContents contents = ReadArchiveContents(stream, name);
+    SampleNamer namer;
+    if (!options_.names.Empty()) {
+      namer = [&](std::uint32_t id) { return options_.names.NameOf(name, id); };
+    }
     const ExtractionPlan plan =
-        PlanExtraction(contents.bank, contents.regions, name, options_.outputRoot, options_.selection);
+        PlanExtraction(contents.bank, contents.regions, name, options_.outputRoot, options_.selection, namer);
     chosen_ += plan.chosen;
     if (runner_.PlansSamples()) current_.samples = PlanSamples(plan, contents.bank);
     ArchiveWork work{stream, streams.inflater, size, contents.directory, contents.bank, plan, current_};

@@ -19,6 +19,7 @@
 #include "driver/reporter.h"
 #include "driver/run_report.h"
 #include "driver/runner.h"
+#include "driver/sample_names.h"
 #include "platform/file_search.h"
 #include "platform/file_stream.h"
 #include "streams/errors.h"
@@ -51,6 +52,8 @@ struct SessionOptions {
   // sample; each shortfall is a line on standard error and exit code 1. Without them a run keeps the plain
   // extraction's rule: what cannot be found or opened is skipped.
   bool strictExit = false;
+  // Names for the samples, from a names file; none without one.
+  TSampleNames names;
 };
 
 class TSession {

@@ -18,4 +18,10 @@ std::string NativeSeparators(std::string_view path) {
   return native;
 }
 
+std::string FolderPart(const std::string& path) {
+  std::size_t end = path.size();
+  while (end > 0 && !IsPathSeparator(path[end - 1])) --end;
+  return path.substr(0, end);
+}
+
 }  // namespace tarnwell

@@ -27,8 +27,12 @@ int MakeFolders(const std::string& path);
 // with either prints with one; on Linux path stays as it is.
 std::string NativeSeparators(std::string_view path);
 
-// The full path of path (a folder or a file; the working folder when path is empty), without a final separator
-// unless it is a root: for telling a person where something is.
+// The folder part of path: up to and including its last separator; empty when it has none.
+std::string FolderPart(const std::string& path);
+
+// The full path of path (a folder or a file; the working folder when path is empty), from the root (and on
+// Windows its drive), with "." and ".." taken out, and without a final separator unless it is a root. Made from
+// the text alone (a link is not followed), so that two paths of one tree always share its start.
 std::string FullPath(const std::string& path);
 
 // A folder text of the message table written with backslashes, turned into the native form.

@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <vector>
 
 namespace tarnwell {
 
@@ -23,6 +23,31 @@ bool FolderExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string FullPath(const std::string& path) {
+  std::string joined = path;
+  if (path.empty() || path[0] != '/') {
+    std::string working(4096, '\0');
+    if (::getcwd(working.data(), working.size()) == nullptr) return path;
+    working.resize(working.find('\0'));
+    joined = working + "/" + path;
+  }
+  // The segments, with "." dropped and ".." taking the one before it away.
+  std::vector<std::string> segments;
+  for (std::size_t at = 0; at <= joined.size();) {
+    const std::size_t end = std::min(joined.find('/', at), joined.size());
+    const std::string segment = joined.substr(at, end - at);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+    at = end + 1;
+  }
+  std::string full;
+  for (const std::string& segment : segments) full += "/" + segment;
+  return full.empty() ? "/" : full;
+}
+
 int MakeFolders(const std::string& path) {
   // Each prefix that ends before a separator is a parent; the path itself comes last.
   for (std::size_t end = 1; end <= path.size(); ++end) {
@@ -34,23 +59,6 @@ int MakeFolders(const std::string& path) {
     if (!FolderExists(folder)) return ENOTDIR;
   }
   return 0;
-}
-
-std::string FullPath(const std::string& path) {
-  if (char* real = ::realpath(path.empty() ? "." : path.c_str(), nullptr)) {
-    std::string full(real);
-    std::free(real);
-    return full;
-  }
-  // A path that is not there (any more) is told as it would be.
-  std::string full = path;
-  if (path.empty() || path[0] != '/') {
-    char here[PATH_MAX];
-    if (::getcwd(here, sizeof here) == nullptr) return path;
-    full = path.empty() ? std::string(here) : std::string(here) + "/" + path;
-  }
-  while (full.size() > 1 && full.back() == '/') full.pop_back();
-  return full;
 }
 
 }  // namespace tarnwell
