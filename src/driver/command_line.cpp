@@ -10,7 +10,10 @@
 namespace tarnwell {
 namespace {
 
-enum class Name { kHelp, kVersion, kList, kJson, kTest, kQuiet, kNoClobber, kOutputDir, kInclude, kExclude };
+enum class Name {
+  kHelp, kVersion, kList, kJson, kTest, kQuiet, kNoClobber, kOutputDir, kInclude, kExclude,
+  kRecursive, kKeepGoing, kStdout, kProgress,
+};
 
 struct Option {
   Name name;
@@ -19,7 +22,7 @@ struct Option {
   std::string_view value;    // what its value is, for the fault when it lacks one; empty for a flag
 };
 
-constexpr std::array<Option, 10> kOptions = {{
+constexpr std::array<Option, 14> kOptions = {{
     {Name::kHelp, 'h', "help", ""},
     {Name::kVersion, 0, "version", ""},
     {Name::kList, 'l', "list", ""},
@@ -30,6 +33,10 @@ constexpr std::array<Option, 10> kOptions = {{
     {Name::kOutputDir, 'd', "output-dir", "a folder name"},
     {Name::kInclude, 'I', "include", "an id"},
     {Name::kExclude, 'x', "exclude", "an id"},
+    {Name::kRecursive, 'r', "recursive", ""},
+    {Name::kKeepGoing, 'k', "keep-going", ""},
+    {Name::kStdout, 'p', "stdout", ""},
+    {Name::kProgress, 0, "progress", ""},
 }};
 
 constexpr std::string_view kIdRule = ": an id is 8 hexadecimal digits, with * and ? allowed";
@@ -126,6 +133,10 @@ class TParser {
       case Name::kTest: line_.test = true; break;
       case Name::kQuiet: line_.quiet = true; break;
       case Name::kNoClobber: line_.noClobber = true; break;
+      case Name::kRecursive: line_.recursive = true; break;
+      case Name::kKeepGoing: line_.keepGoing = true; break;
+      case Name::kStdout: line_.toStdout = true; break;
+      case Name::kProgress: line_.progress = true; break;
       case Name::kOutputDir: line_.outputDir = value; break;
       case Name::kInclude:
       case Name::kExclude:
@@ -138,10 +149,31 @@ class TParser {
   CommandLine& line_;
 };
 
+// What is wrong with -p beside options that were each read well, or nothing: it writes one sample of one
+// archive to standard output, and nothing else anywhere.
+std::optional<std::string> StdoutFault(const CommandLine& line) {
+  const std::pair<bool, const char*> others[] = {
+      {line.list, "--list"},         {line.test, "--test"},           {line.json, "--json"},
+      {line.noClobber, "--no-clobber"}, {line.outputDir.has_value(), "--output-dir"},
+      {line.recursive, "--recursive"}, {line.keepGoing, "--keep-going"},
+  };
+  for (const auto& [given, name] : others) {
+    if (given) return std::string("--stdout and ") + name + " cannot be used together";
+  }
+  if (line.patterns.empty()) return "--stdout needs an archive name";
+  if (line.patterns.size() > 1) {
+    return "--stdout writes one sample of one archive, but " + std::to_string(line.patterns.size()) +
+           " archive names or patterns were given";
+  }
+  if (line.include.empty()) return "--stdout needs -I ID to choose the sample";
+  return std::nullopt;
+}
+
 // What is wrong with options that were each read well, or nothing.
 std::optional<std::string> Fault(const CommandLine& line) {
   if (line.list && line.test) return "--list and --test cannot be used together";
   if (line.list && line.quiet) return "--list and --quiet cannot be used together";
+  if (line.toStdout) return StdoutFault(line);
   if (line.patterns.empty()) {
     if (line.list) return "--list needs an archive name or pattern";
     if (line.test) return "--test needs an archive name or pattern";
@@ -178,7 +210,12 @@ std::string OptionsHelp() {
          "  -I, --include ID       only samples whose id matches ID: 8 hex digits, * and ? allowed; repeatable\n"
          "  -x, --exclude ID       leave out samples whose id matches ID; repeatable\n"
          "  -n, --no-clobber       keep output files that exist (an unfinished one is written again)\n"
+         "  -r, --recursive        also search every folder below each pattern's folder; a folder means all its\n"
+         "                         files; the output keeps each archive's folder below the pattern's\n"
+         "  -k, --keep-going       an error ends only its archive: go on with the next, and tally them at the end\n"
+         "  -p, --stdout           write the one sample that -I chooses to standard output as a WAV file\n"
          "  -q, --quiet            no lines per sample: errors and one summary line; progress on a terminal\n"
+         "      --progress         a progress line on a terminal, besides the usual lines\n"
          "  -h, --help             show this help\n"
          "      --version          show the version line\n"
          "\n"

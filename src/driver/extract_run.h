@@ -1,5 +1,6 @@
 // Extraction, what the program does without options: every chosen sample of every archive written as a WAV
-// file into its pass's folder. An error ends the run.
+// file into its pass's folder. An error ends the run; with -k it ends only its archive, the run goes on with
+// the next, and the end of the run tallies the archives on standard error.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,7 @@ struct ExtractOptions {
   std::optional<std::string> outputDir;  // made, with its parents, before the first archive
   bool keepExisting = false;             // -n: keep the files that exist
   TOutputPlace* place = nullptr;         // where the files go instead of the files themselves (fuzzing, tests)
+  bool keepGoing = false;                // -k: an error ends only its archive
 };
 
 class TExtractRun : public TRunner, public TSampleListener {
@@ -26,7 +28,8 @@ class TExtractRun : public TRunner, public TSampleListener {
 
   std::optional<ErrorReport> Prepare() override;
   void Work(ArchiveWork& work) override;
-  bool ErrorEndsRun() const override { return true; }
+  bool ErrorEndsRun() const override { return !keepGoing_; }
+  void Stopped(ArchiveReport& report) override;
   void Finish() override;
 
   void SampleStarted(const SampleStart& sample) override;
@@ -39,6 +42,7 @@ class TExtractRun : public TRunner, public TSampleListener {
 
   TDiagnostics& diagnostics_;
   const std::optional<std::string> outputDir_;
+  const bool keepGoing_;
   TKeepingOutput keepingOutput_;
   std::unique_ptr<WavWriter> writer_;
   ArchiveReport* current_ = nullptr;  // the report of the archive at work, while it is

@@ -6,6 +6,8 @@
 #include "bank/archive_contents.h"
 #include "bank/extraction_plan.h"
 #include "messages/message_table.h"
+#include "platform/folders.h"
+#include "platform/system_error.h"
 #include "streams/buffered_stream.h"
 
 namespace tarnwell {
@@ -45,6 +47,14 @@ void TSession::Shortfall(const std::string& warning) {
   if (options_.strictExit) exitCode_ = 1;
 }
 
+// A folder given as it stands matches no file without -r: the hint says what finds its files. Where the other
+// words of the search are, so that a system's own advice can join it.
+std::string TSession::NoMatchWarning(const std::string& pattern) const {
+  if (options_.recursive || pattern.empty() || !FolderExists(pattern)) return "no file matches " + pattern;
+  const std::string folder = IsPathSeparator(pattern.back()) ? pattern : pattern + kPathSeparator;
+  return pattern + " is a folder: use -r for every file in it and below it, or " + folder + "* for the files in it";
+}
+
 int TSession::Run(const std::vector<std::string>& patterns) {
   reporter_.RunStarted();
   if (const std::optional<ErrorReport> error = runner_.Prepare()) {
@@ -53,16 +63,35 @@ int TSession::Run(const std::vector<std::string>& patterns) {
     exitCode_ = 1;
     return Finish();
   }
-  for (const std::string& pattern : patterns) {
-    TSearchRec match;
-    if (FindFirst(pattern, match) == 0) {
-      do {
-        ProcessMatch(match);
-      } while (FindNext(match) == 0);
-    } else {
-      Shortfall("no file matches " + pattern);
+  RunTally& tally = runner_.Tally();
+  std::vector<TSearchRec> searches(patterns.size());
+  std::vector<bool> matched(patterns.size());
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    const SearchScope scope = options_.recursive ? SearchScope::kTree : SearchScope::kFolder;
+    matched[i] = FindFirst(patterns[i], searches[i], scope) == 0;
+    for (const TFoundFile& file : searches[i].found) {
+      ++tally.filesFound;
+      tally.fileBytesFound += static_cast<std::uint64_t>(file.size);
     }
-    FindClose(match);
+  }
+  if (const std::optional<std::string> refusal = runner_.RefusesFiles(tally.filesFound)) {
+    diagnostics_.Tell(*refusal);
+    exitCode_ = 2;
+    return Finish();
+  }
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    TSearchRec& search = searches[i];
+    for (const auto& [folder, code] : search.unreadable) {
+      Shortfall("cannot read folder " + folder + ": " + SystemErrorText(code));
+    }
+    if (matched[i]) {
+      do {
+        ProcessMatch(search);
+      } while (FindNext(search) == 0);
+    } else {
+      Shortfall(NoMatchWarning(patterns[i]));
+    }
+    FindClose(search);
   }
   if (!options_.selection.Everything() && runner_.Tally().archives > 0 && chosen_ == 0) {
     Shortfall("no sample matches the selection of ids");
@@ -71,6 +100,7 @@ int TSession::Run(const std::vector<std::string>& patterns) {
 }
 
 void TSession::ProcessMatch(const TSearchRec& match) {
+  runner_.Tally().fileBytesReached += static_cast<std::uint64_t>(match.Size);
   std::unique_ptr<TFileStream> file;
   try {
     file = std::make_unique<TFileStream>(match.Path, fmOpenRead | fmShareDenyNone);
@@ -79,6 +109,7 @@ void TSession::ProcessMatch(const TSearchRec& match) {
     report.path = match.Path;
     report.name = match.Name;
     report.error = ErrorReport{error.Kind(), Message(msgUnableToOpen) + match.Name, error.Reason()};
+    ++runner_.Tally().notOpened;
     reporter_.ArchiveNotOpened(report);
     if (!error.Reason().empty()) diagnostics_.Tell(match.Path + ": " + error.Reason());
     if (options_.strictExit) exitCode_ = 1;
@@ -92,12 +123,12 @@ void TSession::ProcessMatch(const TSearchRec& match) {
     if (options_.strictExit) Shortfall(match.Path + ": not an AudioWAD archive");
     return;
   }
-  ProcessArchive(match.Path, match.Name, match.Size, kind, OpenArchiveStreams(match.Path, match.Size, kind,
-                                                                              std::move(file)));
+  ProcessArchive(match.Path, match.Name, match.Size, kind,
+                 OpenArchiveStreams(match.Path, match.Size, kind, std::move(file)), match.RelativeFolder);
 }
 
 void TSession::ProcessArchive(const std::string& path, const std::string& name, std::int64_t size,
-                              ArchiveKind kind, ArchiveStreams streams) {
+                              ArchiveKind kind, ArchiveStreams streams, const std::string& relativeFolder) {
   current_ = ArchiveReport{};
   current_.path = path;
   current_.name = name;
@@ -109,18 +140,24 @@ void TSession::ProcessArchive(const std::string& path, const std::string& name, 
   try {
     TStream& stream = *streams.archiveStream;
     const ArchiveContents contents = ReadArchiveContents(stream, name);
-    const ExtractionPlan plan =
-        PlanExtraction(contents.bank, contents.regions, name, options_.outputRoot, options_.selection);
+    const ExtractionPlan plan = PlanExtraction(contents.bank, contents.regions, name,
+                                               options_.outputRoot + relativeFolder, options_.selection);
     chosen_ += plan.chosen;
+    RunTally& tally = runner_.Tally();
+    tally.samplesChosen += plan.chosen;
+    tally.codedChosen += ChosenCodedBytes(plan, contents.bank);
+    tally.fileBytesPlanned += static_cast<std::uint64_t>(size);
     if (runner_.PlansSamples()) current_.samples = PlanSamples(plan, contents.bank);
     ArchiveWork work{stream, streams.inflater, size, contents.directory, contents.bank, plan, current_};
     runner_.Work(work);
   } catch (const Exception& error) {
     if (runner_.ErrorEndsRun()) throw;
     current_.error = ReportOf(error);
+    runner_.Stopped(current_);
   } catch (const std::bad_alloc&) {
     if (runner_.ErrorEndsRun()) throw;
     current_.error = ReportOf(EOutOfMemory());
+    runner_.Stopped(current_);
   }
   // The decompressing stream does not touch its source when it goes, so the window may go first.
   streams.window.reset();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwell {
@@ -16,6 +17,13 @@ void PrepareProcess();
 // The program's arguments after its name, as UTF-8. On Windows they are taken from the wide-character command
 // line (argc and argv are not used), so that names in any script arrive whole.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// The text that goes to standard error when the process is interrupted (Ctrl-C, SIGINT or SIGTERM; on Windows
+// Ctrl-C, Ctrl-Break or the closing console), right before it ends as it would have without: for a progress line
+// on a terminal, what clears it. Empty: nothing. At most kInterruptTextLimit bytes are kept. Cheap enough to be
+// called at every change of the line; the first text that is not empty sets up the handlers.
+inline constexpr std::size_t kInterruptTextLimit = 4096;
+void SetInterruptText(std::string_view text);
 
 // On Windows, when the program has a console of its own (it was started from Explorer, by a double click or
 // with archives dropped on it) and its standard input and output are that console, asks on standard error
