@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bank/extraction.h"
+#include "driver/human_format.h"
 #include "streams/errors.h"
 #include "platform/folders.h"
 #include "platform/system_error.h"
@@ -27,6 +28,7 @@ std::optional<ErrorReport> TExtractRun::Prepare() {
 
 void TExtractRun::Work(ArchiveWork& work) {
   current_ = &work.report;
+  const std::uint64_t cutBefore = tally_.cutShort;
   try {
     RunPlan(work.plan, work.bank, work.stream, *writer_);
   } catch (...) {
@@ -35,7 +37,9 @@ void TExtractRun::Work(ArchiveWork& work) {
     throw;
   }
   current_ = nullptr;
+  const std::uint64_t damagedBefore = tally_.damaged;
   if (work.inflater != nullptr) CheckStreamEnd(work);
+  if (tally_.cutShort > cutBefore && tally_.damaged == damagedBefore) ++cutShortArchives_;
 }
 
 // As when the error ends the run: its line, and on standard error the archive's name and the reason. The writer
@@ -72,11 +76,12 @@ void TExtractRun::CheckStreamEnd(ArchiveWork& work) {
 void TExtractRun::Finish() {
   reporter_.ExtractionEnded(tally_);
   if (!keepGoing_) return;
-  const std::uint64_t ended = tally_.damaged + tally_.unwritten;
-  diagnostics_.Tell(std::to_string(tally_.archives + tally_.notOpened) + " archives: " +
-                    std::to_string(tally_.archives - std::min(ended, tally_.archives)) + " whole, " +
-                    std::to_string(tally_.damaged) + " damaged, " + std::to_string(tally_.unwritten) +
-                    " not written, " + std::to_string(tally_.notOpened) + " not opened");
+  const std::uint64_t notWhole = cutShortArchives_ + tally_.damaged + tally_.unwritten;
+  diagnostics_.Tell(Plural(tally_.archives + tally_.notOpened, "archive") + ": " +
+                    std::to_string(tally_.archives - std::min(notWhole, tally_.archives)) + " whole, " +
+                    std::to_string(cutShortArchives_) + " cut short, " + std::to_string(tally_.damaged) +
+                    " damaged, " + std::to_string(tally_.unwritten) + " not written, " +
+                    std::to_string(tally_.notOpened) + " not opened");
 }
 
 void TExtractRun::SampleStarted(const SampleStart& sample) { reporter_.SampleStarted(sample); }

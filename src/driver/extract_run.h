@@ -1,6 +1,7 @@
 // Extraction, what the program does without options: every chosen sample of every archive written as a WAV
 // file into its pass's folder. An error ends the run; with -k it ends only its archive, the run goes on with
-// the next, and the end of the run tallies the archives on standard error.
+// the next, and the end of the run tallies the archives on standard error: whole, cut short (samples that
+// lacked data, decoded as zeros, which is no error), damaged, not written, not opened.
 #pragma once
 
 #include <memory>
@@ -46,6 +47,7 @@ class TExtractRun : public TRunner, public TSampleListener {
   TKeepingOutput keepingOutput_;
   std::unique_ptr<WavWriter> writer_;
   ArchiveReport* current_ = nullptr;  // the report of the archive at work, while it is
+  std::uint64_t cutShortArchives_ = 0;  // archives finished with samples whose data was cut short
 };
 
 }  // namespace tarnwell

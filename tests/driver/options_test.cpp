@@ -515,8 +515,12 @@ TEST(Options, KeepGoingEndsOnlyTheArchiveOfTheError) {
        damagedLine + "EFCreateError: Cannot create file d_samples_srd/0000002A.wav\n" +
            "4 archives, 1 damaged: 10 samples written, 0 kept, 5 failed, 0 cut short, in the working folder\n",
        damagedTold + "tarnwell: d.awd: Cannot create file d_samples_srd/0000002A.wav: ", 1},
-      {{"-k", "a.awd", "c.awd"}, kBanner + a + c, "tarnwell: 2 archives: 2 whole, 0 damaged, 0 not written, 0 not opened\n",
+      {{"-k", "a.awd", "c.awd"}, kBanner + a + c, "tarnwell: 2 archives: 2 whole, 0 cut short, 0 damaged, 0 not written, 0 not opened\n",
        0},
+      // Data cut short is decoded as zeros and is no error, but the archive is not whole.
+      {{"-k", "cut.awd"}, kBanner + Announced("cut.awd") + Extracted("", all, "cut") + "\n",
+       "tarnwell: warning: cut_streams_scd/00002001.wav: data cut short, 1000 of 11025 bytes missing (decoded as "
+       "zeros)\ntarnwell: 1 archive: 0 whole, 1 cut short, 0 damaged, 0 not written, 0 not opened\n", 0},
   };
   for (const auto& k : cases) {
     test::ScratchDir scratch;
@@ -525,13 +529,14 @@ TEST(Options, KeepGoingEndsOnlyTheArchiveOfTheError) {
     test::WriteFile("c.awd", archive);
     test::WriteFile("d.awd", archive);
     test::WriteFile("d_samples_srd", "in the way");
+    test::WriteFile("cut.awd", std::vector<std::uint8_t>(archive.begin(), archive.end() - 1000));
     const test::ProgramResult result = test::RunInProcess(k.args);
     const std::string what = testing::PrintToString(k.args);
     EXPECT_EQ(result.output, k.output) << what;
     EXPECT_EQ(result.errors.substr(0, k.errors.size()), k.errors) << what;
     EXPECT_EQ(result.exitCode, k.exitCode) << what;
-    if (k.args[0][1] == 'k' && k.args.size() == 2) {
-      EXPECT_TRUE(result.errors.ends_with("tarnwell: 4 archives: 2 whole, 1 damaged, 1 not written, 0 not opened\n"))
+    if (k.args.size() == 2 && k.args[1] == "?.awd") {
+      EXPECT_TRUE(result.errors.ends_with("tarnwell: 4 archives: 2 whole, 0 cut short, 1 damaged, 1 not written, 0 not opened\n"))
           << what << ": " << result.errors;
       EXPECT_TRUE(test::FileExists(PathOf(4, "c"))) << what;
     }
