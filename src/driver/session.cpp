@@ -47,8 +47,8 @@ void TSession::Shortfall(const std::string& warning) {
   if (options_.strictExit) exitCode_ = 1;
 }
 
-// A folder given as it stands matches no file without -r: the hint says what finds its files. Where the other
-// words of the search are, so that a system's own advice can join it.
+// A pattern that matched no file. A folder given as it stands matches none without -r: the hint says what finds
+// its files.
 std::string TSession::NoMatchWarning(const std::string& pattern) const {
   if (options_.recursive || pattern.empty() || !FolderExists(pattern)) return "no file matches " + pattern;
   const std::string folder = IsPathSeparator(pattern.back()) ? pattern : pattern + kPathSeparator;
