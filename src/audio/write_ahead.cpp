@@ -89,6 +89,11 @@ void TWriteAhead::Offer(const std::shared_ptr<SampleOutput>& sample, TOutputPlac
   if (!sample->mayGoAhead || stopped_) return;
   sample->ahead = SampleOutput::Ahead::kQueued;
   pool_.Submit([this, sample, &place] { MakeAhead(*sample, place); });
+  // A stop that came meanwhile may have let go of the queue before this sample joined it (see UndoAfter).
+  if (stopped_) {
+    while (pool_.RunOne()) {
+    }
+  }
 }
 
 void TWriteAhead::MakeAhead(SampleOutput& sample, TOutputPlace& place) {
@@ -147,6 +152,11 @@ bool TWriteAhead::UndoAfter(const SampleOutput& failing, TOrderedWorker& worker,
   if (pool_.Threads() == 0) return false;
   const std::uint64_t collected = worker.Collected();
   stopped_ = true;
+  // Offered samples that no thread of the pool has taken would stay alive in its queue, and with them the stop
+  // (the making resumes once every sample of the failure's time has gone): they are let go here, where the stop
+  // makes their tasks end at once.
+  while (pool_.RunOne()) {
+  }
   {
     std::unique_lock lock(settleMutex_);
     settled_.wait(lock, [&] { return running_ == 0; });

@@ -75,8 +75,9 @@ class TWriteAhead {
   // While a thread of the pool is still making it, the worker makes later samples ahead itself meanwhile.
   bool TakeBack(SampleOutput& sample, TOutputPlace& place);
   // A step of sample failed in its turn on worker: stops making files ahead until worker's next error has been
-  // collected (the steps after a failure are dropped), waits for those in the making and removes every file
-  // made ahead for a later sample. True when there was one, so that the step is worth trying again.
+  // collected (the steps after a failure are dropped) and the samples of that time have gone, lets go of the
+  // samples that wait in the pool's queue, waits for those in the making and removes every file made ahead for a
+  // later sample. True when there was one, so that the step is worth trying again.
   bool UndoAfter(const SampleOutput& sample, TOrderedWorker& worker, TOutputPlace& place);
 
  private:

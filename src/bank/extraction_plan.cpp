@@ -40,6 +40,16 @@ ExtractionPlan PlanExtraction(const BankState& bank, const PassRegions& regions,
   return plan;
 }
 
+std::uint64_t ChosenCodedBytes(const ExtractionPlan& plan, const BankState& bank) {
+  std::uint64_t bytes = 0;
+  for (const PassPlan& pass : plan.passes) {
+    for (const PlannedSample& planned : pass.samples) {
+      if (planned.chosen) bytes += bank.records[planned.record - 1].dataSize;
+    }
+  }
+  return bytes;
+}
+
 std::vector<std::uint64_t> MissingData(const ExtractionPlan& plan, const BankState& bank, std::uint64_t contentEnd) {
   std::vector<std::uint64_t> missing(plan.chosen);
   for (const PassPlan& pass : plan.passes) {

@@ -49,6 +49,9 @@ ExtractionPlan PlanExtraction(const BankState& bank, const PassRegions& regions,
                               const std::string& outputRoot, const IdSelection& selection,
                               const SampleNamer& namer = {});
 
+// The coded bytes of the chosen samples of plan.
+std::uint64_t ChosenCodedBytes(const ExtractionPlan& plan, const BankState& bank);
+
 // For each chosen sample of plan, by its key: how many of its coded bytes lie at or past contentEnd, the end of
 // the archive's content, and would decode as zeros. A pass reads its samples back to back from its start, the
 // samples it reads past included.

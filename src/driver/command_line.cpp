@@ -11,7 +11,8 @@ namespace tarnwell {
 namespace {
 
 enum class Name {
-  kHelp, kVersion, kList, kJson, kTest, kQuiet, kNoClobber, kOutputDir, kInclude, kExclude, kHtml, kNames
+  kHelp, kVersion, kList, kJson, kTest, kQuiet, kNoClobber, kOutputDir, kInclude, kExclude, kHtml, kNames,
+  kRecursive, kKeepGoing, kStdout, kProgress,
 };
 
 struct Option {
@@ -21,7 +22,7 @@ struct Option {
   std::string_view value;    // what its value is, for the fault when it lacks one; empty for a flag
 };
 
-constexpr std::array<Option, 12> kOptions = {{
+constexpr std::array<Option, 16> kOptions = {{
     {Name::kHelp, 'h', "help", ""},
     {Name::kVersion, 0, "version", ""},
     {Name::kList, 'l', "list", ""},
@@ -34,6 +35,10 @@ constexpr std::array<Option, 12> kOptions = {{
     {Name::kExclude, 'x', "exclude", "an id"},
     {Name::kHtml, 0, "html", "a file name"},
     {Name::kNames, 0, "names", "a file name"},
+    {Name::kRecursive, 'r', "recursive", ""},
+    {Name::kKeepGoing, 'k', "keep-going", ""},
+    {Name::kStdout, 'p', "stdout", ""},
+    {Name::kProgress, 0, "progress", ""},
 }};
 
 constexpr std::string_view kIdRule = ": an id is 8 hexadecimal digits, with * and ? allowed";
@@ -145,6 +150,10 @@ class TParser {
       case Name::kTest: line_.test = true; break;
       case Name::kQuiet: line_.quiet = true; break;
       case Name::kNoClobber: line_.noClobber = true; break;
+      case Name::kRecursive: line_.recursive = true; break;
+      case Name::kKeepGoing: line_.keepGoing = true; break;
+      case Name::kStdout: line_.toStdout = true; break;
+      case Name::kProgress: line_.progress = true; break;
       case Name::kOutputDir: line_.outputDir = value; break;
       case Name::kHtml: line_.html = value; break;
       case Name::kNames: line_.names = value; break;
@@ -160,10 +169,31 @@ class TParser {
   const bool windows_;
 };
 
+// What is wrong with -p beside options that were each read well, or nothing: it writes one sample of one
+// archive to standard output, and nothing else anywhere.
+std::optional<std::string> StdoutFault(const CommandLine& line) {
+  const std::pair<bool, const char*> others[] = {
+      {line.list, "--list"},         {line.test, "--test"},           {line.json, "--json"},
+      {line.noClobber, "--no-clobber"}, {line.outputDir.has_value(), "--output-dir"},
+      {line.recursive, "--recursive"}, {line.keepGoing, "--keep-going"}, {line.html.has_value(), "--html"},
+  };
+  for (const auto& [given, name] : others) {
+    if (given) return std::string("--stdout and ") + name + " cannot be used together";
+  }
+  if (line.patterns.empty()) return "--stdout needs an archive name";
+  if (line.patterns.size() > 1) {
+    return "--stdout writes one sample of one archive, but " + std::to_string(line.patterns.size()) +
+           " archive names or patterns were given";
+  }
+  if (line.include.empty()) return "--stdout needs -I ID to choose the sample";
+  return std::nullopt;
+}
+
 // What is wrong with options that were each read well, or nothing.
 std::optional<std::string> Fault(const CommandLine& line) {
   if (line.list && line.test) return "--list and --test cannot be used together";
   if (line.list && line.quiet) return "--list and --quiet cannot be used together";
+  if (line.toStdout) return StdoutFault(line);
   if (line.html && (line.list || line.test)) return "--html goes with an extraction, not with --list or --test";
   if (line.patterns.empty()) {
     if (line.list) return "--list needs an archive name or pattern";
@@ -201,9 +231,14 @@ std::string OptionsHelp() {
          "  -I, --include ID       only samples whose id matches ID: 8 hex digits, * and ? allowed; repeatable\n"
          "  -x, --exclude ID       leave out samples whose id matches ID; repeatable\n"
          "  -n, --no-clobber       keep output files that exist (an unfinished one is written again)\n"
+         "  -r, --recursive        also search every folder below each pattern's folder; a folder means all its\n"
+         "                         files; the output keeps each archive's folder below the pattern's\n"
+         "  -k, --keep-going       an error ends only its archive: go on with the next, and tally them at the end\n"
+         "  -p, --stdout           write the one sample that -I chooses to standard output as a WAV file\n"
          "  -q, --quiet            no lines per sample: errors and one summary line; progress on a terminal\n"
          "      --html FILE        also write FILE, a page to find, hear and name the samples in a browser\n"
          "      --names FILE       name the samples from FILE (archive, id, name per line, tab-separated)\n"
+         "      --progress         a progress line on a terminal, besides the usual lines\n"
          "  -h, --help             show this help\n"
          "      --version          show the version line\n"
          "\n"

@@ -20,6 +20,10 @@ struct CommandLine {
   bool test = false;
   bool quiet = false;
   bool noClobber = false;
+  bool recursive = false;  // -r: every folder below each pattern's folder too
+  bool keepGoing = false;  // -k: an error ends only the archive it happened in
+  bool toStdout = false;   // -p: the one sample chosen goes to standard output as a WAV file
+  bool progress = false;   // --progress: a progress line on a terminal besides the usual lines
   std::optional<std::string> outputDir;
   std::vector<std::string> include;  // id patterns, checked
   std::vector<std::string> exclude;
@@ -34,8 +38,8 @@ struct CommandLine {
 //
 // The arguments are read in order, and the first that decides the run wins: -h/--help gives kHelp, --version
 // gives kVersion, and an unknown option, a missing, empty or bad value gives kBadOption, whatever follows.
-// Otherwise options that cannot go together, and a listing, test or JSON run without a pattern, give
-// kBadOption.
+// Otherwise options that cannot go together, a listing, test or JSON run without a pattern, and -p without
+// exactly one pattern or without -I, give kBadOption.
 //
 // With Windows' habits (windows, as the system's own command line has them): "/?" as a whole argument asks for
 // help as -h does, and an argument that holds a '"' is a fault, since no path can hold one: it comes of a

@@ -9,6 +9,10 @@
 #include "driver/json_report.h"
 #include "driver/list_run.h"
 #include "driver/page_report.h"
+#include "driver/output_places.h"
+#include "driver/pipe_report.h"
+#include "driver/pipe_run.h"
+#include "driver/progress_report.h"
 #include "driver/quiet_report.h"
 #include "driver/sample_names.h"
 #include "driver/session.h"
@@ -40,23 +44,33 @@ std::string OutputRoot(const std::optional<std::string>& outputDir) {
 // The form that the options ask the run to be told in.
 std::unique_ptr<TReporter> MakeReporter(const CommandLine& line, TConsole& out, TDiagnostics& diagnostics) {
   const RunMode mode = ModeOf(line);
+  if (line.toStdout) return std::make_unique<TPipeReport>(diagnostics);
   if (line.json) return std::make_unique<TJsonReport>(out, diagnostics, mode, line.outputDir);
   if (line.quiet) {
-    return std::make_unique<TQuietReport>(out, diagnostics, mode,
+    return std::make_unique<TQuietReport>(out, diagnostics,
                                           line.outputDir ? *line.outputDir : std::string("the working folder"));
   }
   return std::make_unique<TTextReport>(out, diagnostics);
 }
 
-// The runner of the mode that the options choose.
-std::unique_ptr<TRunner> MakeRunner(const CommandLine& line, TReporter& reporter, TDiagnostics& diagnostics) {
+// True when the run shows a progress line where standard error is a terminal: asked for, or quiet (whose lines
+// are few, save in a JSON document).
+bool WantsProgress(const CommandLine& line) { return line.progress || (line.quiet && !line.json); }
+
+// The runner of the mode that the options choose; place is standard output's, for -p.
+std::unique_ptr<TRunner> MakeRunner(const CommandLine& line, TReporter& reporter, TDiagnostics& diagnostics,
+                                    TOutputPlace& place) {
   switch (ModeOf(line)) {
     case RunMode::kList: return std::make_unique<TListRun>(reporter, diagnostics);
     case RunMode::kTest: return std::make_unique<TTestRun>(reporter);
     case RunMode::kExtract: break;
   }
+  if (line.toStdout) return std::make_unique<TPipeRun>(reporter, diagnostics, place);
   return std::make_unique<TExtractRun>(reporter, diagnostics,
-                                       ExtractOptions{line.outputDir, line.noClobber, nullptr, line.html.has_value()});
+                                       ExtractOptions{.outputDir = line.outputDir,
+                                                      .keepExisting = line.noClobber,
+                                                      .summarize = line.html.has_value(),
+                                                      .keepGoing = line.keepGoing});
 }
 
 // The names of --names, read whole before anything is written. A file that cannot be read, or a line that
@@ -94,6 +108,23 @@ bool WritePage(const TPageReport& page, TDiagnostics& diagnostics) {
   }
 }
 
+// While it lives, the console of standard output shares its terminal with the progress line.
+class TSharedTerminal {
+ public:
+  TSharedTerminal(TConsole& console, TStatusLine* line) : console_(console) {
+    if (line != nullptr && console.Interactive()) console.ShareTerminal(line);
+  }
+  ~TSharedTerminal() {
+    console_.Flush();
+    console_.ShareTerminal(nullptr);
+  }
+  TSharedTerminal(const TSharedTerminal&) = delete;
+  TSharedTerminal& operator=(const TSharedTerminal&) = delete;
+
+ private:
+  TConsole& console_;
+};
+
 // The usage line after the banner, and with --help the options.
 void PrintUsage(TConsole& out, bool withOptions) {
   out.PrintLn(Message(msgBanner));
@@ -109,7 +140,7 @@ void PrintUsage(TConsole& out, bool withOptions) {
 // document, the help or the version): then a standard output that cannot take it is an error of the run. An
 // extraction's lines only accompany its files.
 bool OutputIsThePoint(const CommandLine& line) {
-  return line.list || line.test || line.json || line.action == CommandLine::Action::kHelp ||
+  return line.list || line.test || line.json || line.toStdout || line.action == CommandLine::Action::kHelp ||
          line.action == CommandLine::Action::kVersion;
 }
 
@@ -126,8 +157,9 @@ int MainSequence(const CommandLine& line, TConsole& console, TDiagnostics& diagn
     return 0;
   }
   if (line.action == CommandLine::Action::kBadOption) {
-    // The banner comes first, as on every run, where the JSON document would have gone (then nothing).
-    if (!line.json) {
+    // The banner comes first, as on every run, where the JSON document or the sample would have gone (then
+    // nothing).
+    if (!line.json && !line.toStdout) {
       console.PrintLn(Message(msgBanner));
       console.PrintLn();
     }
@@ -140,13 +172,20 @@ int MainSequence(const CommandLine& line, TConsole& console, TDiagnostics& diagn
     PrintUsage(console, line.action == CommandLine::Action::kHelp || consoleOfItsOwn);
     return 0;
   }
-  SessionOptions options{OutputRoot(line.outputDir), IdSelection(line.include, line.exclude), false, {}};
+  if (line.toStdout && console.Interactive()) {
+    diagnostics.Tell("--stdout writes a WAV file, which a terminal cannot show: send standard output to a file or "
+                     "to a program (tarnwell -p -I ID sfx.awd | sox -t wav - ...)");
+    return 2;
+  }
+  SessionOptions options{.outputRoot = OutputRoot(line.outputDir),
+                         .selection = IdSelection(line.include, line.exclude),
+                         .recursive = line.recursive};
   options.strictExit = line.list || line.test || line.json || !line.include.empty() || !line.exclude.empty() ||
-                       line.html || line.names;
+                       line.html || line.names || line.recursive || line.keepGoing || line.toStdout;
   if (line.names) {
     std::optional<TSampleNames> names = ReadNames(*line.names, diagnostics);
     if (!names) {
-      if (!line.json) {
+      if (!line.json && !line.toStdout) {
         console.PrintLn(Message(msgBanner));
         console.PrintLn();
       }
@@ -154,12 +193,17 @@ int MainSequence(const CommandLine& line, TConsole& console, TDiagnostics& diagn
     }
     options.names = std::move(*names);
   }
-  std::unique_ptr<TReporter> reporter = MakeReporter(line, console, diagnostics);
+  const std::unique_ptr<TReporter> form = MakeReporter(line, console, diagnostics);
+  std::unique_ptr<TReporter> progress;
+  if (WantsProgress(line)) progress = std::make_unique<TProgressReport>(*form, diagnostics);
+  TReporter& shown = progress ? *progress : *form;
   std::unique_ptr<TPageReport> page;
-  if (line.html) page = std::make_unique<TPageReport>(*reporter, *line.html);
-  TReporter& told = page ? static_cast<TReporter&>(*page) : *reporter;
-  const std::unique_ptr<TRunner> runner = MakeRunner(line, told, diagnostics);
-  TSession session(*runner, told, diagnostics, std::move(options));
+  if (line.html) page = std::make_unique<TPageReport>(shown, *line.html);
+  TReporter& reporter = page ? static_cast<TReporter&>(*page) : shown;
+  TSharedTerminal shared(console, progress ? &diagnostics : nullptr);
+  TStandardOutputPlace standardOutput(console);
+  const std::unique_ptr<TRunner> runner = MakeRunner(line, reporter, diagnostics, standardOutput);
+  TSession session(*runner, reporter, diagnostics, std::move(options));
   int code = 0;
   try {
     code = session.Run(line.patterns);

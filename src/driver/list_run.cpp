@@ -20,7 +20,11 @@ void TListRun::Work(ArchiveWork& work) {
 }
 
 void TListRun::Close(ArchiveReport& report) {
-  totals_.Add(SumOf(report));
+  const Totals listed = SumOf(report);
+  totals_.Add(listed);
+  // A listing is done with the samples it has shown: what a progress line counts.
+  tally_.samples += listed.samples;
+  tally_.codedDone += listed.codedBytes;
   reporter_.ArchiveListed(report);
   if (report.error) {
     Fail();

@@ -1,13 +1,17 @@
 // The places where the program's modes have the writer put its files (audio/output_place.h): a test decodes
-// into a place that keeps nothing, and a resumed run (-n) writes into one that keeps the files that exist.
+// into a place that keeps nothing, a resumed run (-n) writes into one that keeps the files that exist, and -p
+// into one that sends the file to standard output.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 
 #include "audio/output_place.h"
+#include "audio/wav_format.h"
+#include "platform/console.h"
 
 namespace tarnwell {
 
@@ -25,6 +29,28 @@ class TTestOutput : public TOutputPlace {
 class TKeepingOutput : public TFileOutput {
  public:
   bool Keeps(const std::string& path, std::span<const std::uint8_t> header, std::uint64_t fileSize) override;
+};
+
+// The file goes to standard output (-p), which cannot seek: the writer's zero placeholder header is sent as the
+// header the file will have (which the place heard of before the file was made, through Keeps), the data as it
+// comes, and the real header that the writer writes last over the placeholder is not sent again. So the pipe
+// gets exactly the file that the writer would have left on disk, sizes and all, in one pass. No folder is made
+// and nothing is made ahead.
+class TStandardOutputPlace : public TOutputPlace {
+ public:
+  // out: the console of standard output, which must not be an interactive terminal (TConsole::Write).
+  explicit TStandardOutputPlace(TConsole& out) : out_(out) {}
+
+  void PrepareFolder(const std::string&) override {}
+  bool Keeps(const std::string& path, std::span<const std::uint8_t> header, std::uint64_t fileSize) override;
+  std::unique_ptr<TStream> Create(const std::string& path) override;
+  bool MakesAhead() const override { return false; }
+  std::unique_ptr<TStream> CreateNew(const std::string& path) override;
+  void Remove(const std::string&) override {}
+
+ private:
+  TConsole& out_;
+  std::array<std::uint8_t, kWavHeaderBytes> header_{};
 };
 
 // True when a run that keeps existing files leaves path alone: something exists there, and it is not a file

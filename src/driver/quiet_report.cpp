@@ -11,25 +11,20 @@ void TQuietReport::ArchiveNotOpened(const ArchiveReport& archive) {
   out_.PrintLn(Message(msgUnableToOpen), archive.name);
 }
 
-void TQuietReport::ArchiveStarted(const ArchiveReport&, const RunTally& tally) {
-  cutShort_ = bytesMissing_ = 0;
-  ShowProgress(tally);
-}
+void TQuietReport::ArchiveStarted(const ArchiveReport&, const RunTally&) { cutShort_ = bytesMissing_ = 0; }
 
-void TQuietReport::SampleWritten(const SampleEnd& sample, const RunTally& tally) {
+void TQuietReport::SampleWritten(const SampleEnd& sample, const RunTally&) {
   if (sample.bytesMissing > 0) {
     ++cutShort_;
     bytesMissing_ += sample.bytesMissing;
   }
-  ShowProgress(tally);
 }
 
-void TQuietReport::SampleTested(const SampleEntry& entry, const RunTally& tally) {
+void TQuietReport::SampleTested(const SampleEntry& entry, const RunTally&) {
   if (entry.bytesMissing > 0) {
     ++cutShort_;
     bytesMissing_ += entry.bytesMissing;
   }
-  ShowProgress(tally);
 }
 
 void TQuietReport::WarnCutShort(const ArchiveReport& archive) {
@@ -44,6 +39,11 @@ void TQuietReport::ArchiveTested(const ArchiveReport& archive) {
   if (archive.TestVerdict() == ArchiveReport::Verdict::kWhole) return;
   diagnostics_.ClearProgress();
   out_.PrintLn(VerdictLine(archive));
+}
+
+void TQuietReport::ArchiveFailed(const ArchiveReport& archive) {
+  diagnostics_.ClearProgress();
+  PrintErrorLine(out_, *archive.error);
 }
 
 void TQuietReport::ArchiveEnded(const ArchiveReport& archive) { WarnCutShort(archive); }
@@ -64,12 +64,6 @@ void TQuietReport::ExtractionEnded(const RunTally& tally) {
 void TQuietReport::TestEnded(const RunTally& tally) {
   diagnostics_.ClearProgress();
   out_.PrintLn(TestSummary(tally));
-}
-
-void TQuietReport::ShowProgress(const RunTally& tally) {
-  std::string text = Plural(tally.archives, "archive") + ", " + Plural(tally.samples, "sample");
-  text += testing_ ? " tested" : ", " + FormatBytes(tally.bytesWritten) + " written";
-  diagnostics_.Progress(text);
 }
 
 }  // namespace tarnwell

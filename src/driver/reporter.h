@@ -40,6 +40,8 @@ class TReporter {
   virtual void ArchiveListed(const ArchiveReport& archive) { (void)archive; }
   // Test: the verdict on an archive.
   virtual void ArchiveTested(const ArchiveReport& archive) { (void)archive; }
+  // An error ended the work on archive (archive.error says which), and the run goes on with the next one (-k).
+  virtual void ArchiveFailed(const ArchiveReport& archive) { (void)archive; }
   // The work on an archive is over, whatever became of it.
   virtual void ArchiveEnded(const ArchiveReport& archive) = 0;
 

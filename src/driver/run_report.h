@@ -90,8 +90,21 @@ struct RunTally {
   std::uint64_t bytesWritten = 0;  // the sizes of the files written
   std::uint64_t cutShort = 0;      // samples whose data the archive lacked (decoded as zeros)
   std::uint64_t bytesMissing = 0;  // the coded bytes they lacked
-  std::uint64_t damaged = 0;       // extraction: archives whose zlib stream was found damaged after their samples
+  std::uint64_t damaged = 0;       // extraction: archives whose zlib stream was found damaged after their samples,
+                                   // and with -k those that an error of their reading ended
+  std::uint64_t unwritten = 0;     // extraction with -k: archives that an error of their files ended
+  std::uint64_t notOpened = 0;     // files the patterns matched that could not be opened
   std::uint64_t verdicts[3] = {};  // tests: archives whole, cut short, damaged
+
+  // What the progress line is made of. The files are known up front, by number and size; an archive's chosen
+  // samples and their coded bytes once its tables have been read.
+  std::uint64_t filesFound = 0;        // files that the patterns matched
+  std::uint64_t fileBytesFound = 0;    // and their sizes
+  std::uint64_t fileBytesReached = 0;  // the sizes of those the run has come to
+  std::uint64_t fileBytesPlanned = 0;  // the sizes of the archives whose tables have been read
+  std::uint64_t samplesChosen = 0;     // in the archives whose tables have been read
+  std::uint64_t codedChosen = 0;       // their coded bytes
+  std::uint64_t codedDone = 0;         // the coded bytes of the samples finished (samples)
 };
 
 // Sums over samples, archives and a run.

@@ -3,7 +3,10 @@
 // the run's. One runner per mode, each in a file of its own (extract_run.h, list_run.h, test_run.h).
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "archive/directory.h"
 #include "bank/extraction_plan.h"
@@ -36,6 +39,12 @@ class TRunner {
 
   // Before the first archive: an error here ends the run before any archive is worked on.
   virtual std::optional<ErrorReport> Prepare() { return std::nullopt; }
+  // Once the patterns have been searched, before the first archive: why the mode cannot work on that many files,
+  // when it cannot (the run then ends at once with exit code 2, as for a bad command line).
+  virtual std::optional<std::string> RefusesFiles(std::uint64_t files) const {
+    (void)files;
+    return std::nullopt;
+  }
   // Whether the runner wants each archive's samples planned into its report.
   virtual bool PlansSamples() const { return reporter_.KeepsSamples(); }
   // The work on one archive. Errors of the archive's content escape.
@@ -43,15 +52,17 @@ class TRunner {
   // True when an error of an archive ends the whole run; otherwise the error is noted in the archive's report
   // and the run goes on with the next archive.
   virtual bool ErrorEndsRun() const { return false; }
+  // An error that does not end the run ended the work on an archive: report.error says which.
+  virtual void Stopped(ArchiveReport& report) { (void)report; }
   // After the work on an archive, whatever became of it, before the reporter hears that it ended.
   virtual void Close(ArchiveReport& report) { (void)report; }
   // The end of the run.
   virtual void Finish() = 0;
 
   RunTally& Tally() { return tally_; }
-  // 1 once something the mode counts as a failure happened, else 0.
+  // 1 once something the mode counts as a failure happened (2 for a request it cannot meet), else 0.
   int ExitCode() const { return exitCode_; }
-  void Fail() { exitCode_ = 1; }
+  void Fail(int code = 1) { exitCode_ = std::max(exitCode_, code); }
 
  protected:
   TReporter& reporter_;

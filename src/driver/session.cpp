@@ -7,6 +7,7 @@
 #include "bank/extraction_plan.h"
 #include "messages/message_table.h"
 #include "platform/folders.h"
+#include "platform/system_error.h"
 #include "streams/buffered_stream.h"
 
 namespace tarnwell {
@@ -18,16 +19,6 @@ std::string WithReason(const std::string& message, const std::string& reason) {
 }
 
 ErrorReport ReportOf(const Exception& error) { return {error.Kind(), error.Message(), error.Reason()}; }
-
-// The warning for a pattern that matched no file. A folder typed or dropped on the program is told how to name
-// the archives in it: "game is a folder: use game/* for the archives in it".
-std::string NoMatchWarning(const std::string& pattern) {
-  if (!FolderExists(pattern)) return "no file matches " + pattern;
-  // "game/" and a drive ("D:") name their folder as they stand; a bare name is followed by a separator.
-  const bool folderPart = FolderPartLength(pattern) == pattern.size();
-  const std::string inside = folderPart ? pattern + "*" : pattern + kPathSeparator + "*";
-  return pattern + " is a folder: use " + inside + " for the archives in it";
-}
 
 }  // namespace
 
@@ -56,6 +47,16 @@ void TSession::Shortfall(const std::string& warning) {
   if (options_.strictExit) exitCode_ = 1;
 }
 
+// A pattern that matched no file. A folder given as it stands matches none without -r: the hint says what finds
+// its files.
+std::string TSession::NoMatchWarning(const std::string& pattern) const {
+  if (options_.recursive || pattern.empty() || !FolderExists(pattern)) return "no file matches " + pattern;
+  // "game/" and a drive ("D:") name their folder as they stand; a bare name is followed by a separator.
+  const bool folderPart = FolderPartLength(pattern) == pattern.size();
+  const std::string inside = folderPart ? pattern + "*" : pattern + kPathSeparator + "*";
+  return pattern + " is a folder: use -r for every file in it and below it, or " + inside + " for the files in it";
+}
+
 int TSession::Run(const std::vector<std::string>& patterns) {
   reporter_.RunStarted();
   if (const std::optional<ErrorReport> error = runner_.Prepare()) {
@@ -64,16 +65,35 @@ int TSession::Run(const std::vector<std::string>& patterns) {
     exitCode_ = 1;
     return Finish();
   }
-  for (const std::string& pattern : patterns) {
-    TSearchRec match;
-    if (FindFirst(pattern, match) == 0) {
-      do {
-        ProcessMatch(match);
-      } while (FindNext(match) == 0);
-    } else {
-      Shortfall(NoMatchWarning(pattern));
+  RunTally& tally = runner_.Tally();
+  std::vector<TSearchRec> searches(patterns.size());
+  std::vector<bool> matched(patterns.size());
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    const SearchScope scope = options_.recursive ? SearchScope::kTree : SearchScope::kFolder;
+    matched[i] = FindFirst(patterns[i], searches[i], scope) == 0;
+    for (const TFoundFile& file : searches[i].found) {
+      ++tally.filesFound;
+      tally.fileBytesFound += static_cast<std::uint64_t>(file.size);
     }
-    FindClose(match);
+  }
+  if (const std::optional<std::string> refusal = runner_.RefusesFiles(tally.filesFound)) {
+    diagnostics_.Tell(*refusal);
+    exitCode_ = 2;
+    return Finish();
+  }
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    TSearchRec& search = searches[i];
+    for (const auto& [folder, code] : search.unreadable) {
+      Shortfall("cannot read folder " + folder + ": " + SystemErrorText(code));
+    }
+    if (matched[i]) {
+      do {
+        ProcessMatch(search);
+      } while (FindNext(search) == 0);
+    } else {
+      Shortfall(NoMatchWarning(patterns[i]));
+    }
+    FindClose(search);
   }
   if (!options_.selection.Everything() && runner_.Tally().archives > 0 && chosen_ == 0) {
     Shortfall("no sample matches the selection of ids");
@@ -82,6 +102,7 @@ int TSession::Run(const std::vector<std::string>& patterns) {
 }
 
 void TSession::ProcessMatch(const TSearchRec& match) {
+  runner_.Tally().fileBytesReached += static_cast<std::uint64_t>(match.Size);
   std::unique_ptr<TFileStream> file;
   try {
     file = std::make_unique<TFileStream>(match.Path, fmOpenRead | fmShareDenyNone);
@@ -90,6 +111,7 @@ void TSession::ProcessMatch(const TSearchRec& match) {
     report.path = match.Path;
     report.name = match.Name;
     report.error = ErrorReport{error.Kind(), Message(msgUnableToOpen) + match.Name, error.Reason()};
+    ++runner_.Tally().notOpened;
     reporter_.ArchiveNotOpened(report);
     if (!error.Reason().empty()) diagnostics_.Tell(match.Path + ": " + error.Reason());
     if (options_.strictExit) exitCode_ = 1;
@@ -103,12 +125,12 @@ void TSession::ProcessMatch(const TSearchRec& match) {
     if (options_.strictExit) Shortfall(match.Path + ": not an AudioWAD archive");
     return;
   }
-  ProcessArchive(match.Path, match.Name, match.Size, kind, OpenArchiveStreams(match.Path, match.Size, kind,
-                                                                              std::move(file)));
+  ProcessArchive(match.Path, match.Name, match.Size, kind,
+                 OpenArchiveStreams(match.Path, match.Size, kind, std::move(file)), match.RelativeFolder);
 }
 
 void TSession::ProcessArchive(const std::string& path, const std::string& name, std::int64_t size,
-                              ArchiveKind kind, ArchiveStreams streams) {
+                              ArchiveKind kind, ArchiveStreams streams, const std::string& relativeFolder) {
   current_ = ArchiveReport{};
   current_.path = path;
   current_.name = name;
@@ -124,18 +146,24 @@ void TSession::ProcessArchive(const std::string& path, const std::string& name, 
     if (!options_.names.Empty()) {
       namer = [&](std::uint32_t id) { return options_.names.NameOf(name, id); };
     }
-    const ExtractionPlan plan =
-        PlanExtraction(contents.bank, contents.regions, name, options_.outputRoot, options_.selection, namer);
+    const ExtractionPlan plan = PlanExtraction(contents.bank, contents.regions, name,
+                                               options_.outputRoot + relativeFolder, options_.selection, namer);
     chosen_ += plan.chosen;
+    RunTally& tally = runner_.Tally();
+    tally.samplesChosen += plan.chosen;
+    tally.codedChosen += ChosenCodedBytes(plan, contents.bank);
+    tally.fileBytesPlanned += static_cast<std::uint64_t>(size);
     if (runner_.PlansSamples()) current_.samples = PlanSamples(plan, contents.bank);
     ArchiveWork work{stream, streams.inflater, size, contents.directory, contents.bank, plan, current_};
     runner_.Work(work);
   } catch (const Exception& error) {
     if (runner_.ErrorEndsRun()) throw;
     current_.error = ReportOf(error);
+    runner_.Stopped(current_);
   } catch (const std::bad_alloc&) {
     if (runner_.ErrorEndsRun()) throw;
     current_.error = ReportOf(EOutOfMemory());
+    runner_.Stopped(current_);
   }
   // The decompressing stream does not touch its source when it goes, so the window may go first.
   streams.window.reset();

@@ -47,28 +47,36 @@ ArchiveStreams OpenArchiveStreams(const std::string& path, std::int64_t size, Ar
 struct SessionOptions {
   std::string outputRoot;  // ending in a separator; empty for the working folder
   IdSelection selection;
-  // In the modes that are the program's own (a listing, a test, JSON, a selection of samples), the exit code is
-  // 0 only when every pattern matched, every match was opened and was an archive, and a selection chose some
-  // sample; each shortfall is a line on standard error and exit code 1. Without them a run keeps the plain
-  // extraction's rule: what cannot be found or opened is skipped.
+  // In the modes that are the program's own (a listing, a test, JSON, a selection of samples, -r, -k, -p), the
+  // exit code is 0 only when every pattern matched, every match was opened and was an archive, and a selection
+  // chose some sample; each shortfall is a line on standard error and exit code 1. Without them a run keeps the
+  // plain extraction's rule: what cannot be found or opened is skipped.
   bool strictExit = false;
   // Names for the samples, from a names file; none without one.
   TSampleNames names;
+  // -r: each pattern is matched in its folder and every folder below it, and a folder stands for all its files.
+  // An archive's output folders go under outputRoot in the folder that it has below the pattern's folder.
+  bool recursive = false;
 };
 
 class TSession {
  public:
   TSession(TRunner& runner, TReporter& reporter, TDiagnostics& diagnostics, SessionOptions options);
 
-  // Walks every pattern and ends the run; returns the exit code. An error that ends the run escapes (hand it to
-  // EndWithError); otherwise the runner's reports and the end of the run are told.
+  // Searches every pattern, walks what they found and ends the run; returns the exit code. The searches are
+  // made before the first archive is opened: the run works on the files that were there when it started (its
+  // own output never becomes its input) and knows up front how many there are and how large. An error that
+  // ends the run escapes (hand it to EndWithError); otherwise the runner's reports and the end of the run are
+  // told.
   int Run(const std::vector<std::string>& patterns);
   // Processes one match of the search: opened where the search found it (its Path).
   void ProcessMatch(const TSearchRec& match);
-  // Works on one archive whose streams are open: path is where it was found, name its bare name. What the program
-  // does for every archive it identifies; an error of its content escapes when the runner ends the run with it.
+  // Works on one archive whose streams are open: path is where it was found, name its bare name, relativeFolder
+  // the folder below the output root that its output folders go in (empty, or ending in a separator). What the
+  // program does for every archive it identifies; an error of its content escapes when the runner ends the run
+  // with it.
   void ProcessArchive(const std::string& path, const std::string& name, std::int64_t size, ArchiveKind kind,
-                      ArchiveStreams streams);
+                      ArchiveStreams streams, const std::string& relativeFolder = {});
   // Reports error, which ended the run, with the archive in work when there was one; then the end of the run.
   // Returns the exit code, 1.
   int EndWithError(const Exception& error);
@@ -82,6 +90,8 @@ class TSession {
   TDiagnostics& diagnostics_;
   // A shortfall that a strict run counts as a failure: told on standard error, and exit code 1 when strict.
   void Shortfall(const std::string& warning);
+  // The warning for a pattern that matched no file.
+  std::string NoMatchWarning(const std::string& pattern) const;
 
   const SessionOptions options_;
   bool inArchive_ = false;  // current_ is an archive at work

@@ -51,6 +51,7 @@ void TTestRun::Finish() { reporter_.TestEnded(tally_); }
 
 void TTestRun::SampleEnded(const SampleEnd& sample) {
   ++tally_.samples;
+  tally_.codedDone += sample.codedBytes;
   if (sample.bytesMissing > 0) {
     ++tally_.cutShort;
     tally_.bytesMissing += sample.bytesMissing;

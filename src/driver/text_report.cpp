@@ -76,6 +76,8 @@ void TTextReport::ArchiveListed(const ArchiveReport& archive) {
 
 void TTextReport::ArchiveTested(const ArchiveReport& archive) { out_.PrintLn(VerdictLine(archive)); }
 
+void TTextReport::ArchiveFailed(const ArchiveReport& archive) { PrintErrorLine(out_, *archive.error); }
+
 void TTextReport::ArchiveEnded(const ArchiveReport&) { out_.PrintLn(); }
 
 void TTextReport::RunFailed(const ErrorReport& error, const ArchiveReport*) { PrintErrorLine(out_, error); }

@@ -21,6 +21,7 @@ class TTextReport : public TReporter {
   void SampleTested(const SampleEntry& entry, const RunTally& tally) override;
   void ArchiveListed(const ArchiveReport& archive) override;
   void ArchiveTested(const ArchiveReport& archive) override;
+  void ArchiveFailed(const ArchiveReport& archive) override;
   void ArchiveEnded(const ArchiveReport& archive) override;
   void RunFailed(const ErrorReport& error, const ArchiveReport* archive) override;
   void ListEnded(const Totals& totals) override;

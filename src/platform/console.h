@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,19 @@ enum class StandardStream { kOutput, kError };
 
 // True when the stream is an interactive terminal (not a file, not a pipe).
 bool IsInteractive(StandardStream stream);
+
+// How many columns the terminal of the stream has (ioctl TIOCGWINSZ; on Windows the console window's width);
+// 0 when the stream is no terminal or does not tell.
+std::size_t TerminalColumns(StandardStream stream);
+
+// A line that another console keeps at the bottom of the same terminal (a progress line on standard error): it
+// is taken away before a console that shares the terminal writes there, and put back after.
+class TStatusLine {
+ public:
+  virtual ~TStatusLine() = default;
+  virtual void Hide() = 0;
+  virtual void Show() = 0;
+};
 
 class TConsole {
  public:
@@ -49,6 +63,18 @@ class TConsole {
     EndStatement();
   }
 
+  // Bytes as they stand, for binary data (a WAV file on standard output): no line end and no character is
+  // translated on any system. False, and nothing written, when the console is an interactive terminal, which
+  // takes text only.
+  bool Write(std::span<const std::uint8_t> bytes);
+
+  // True when the console writes to an interactive terminal.
+  bool Interactive() const { return interactive_; }
+  // Makes the console share its terminal with line (nullptr: with nothing). While it does, and the console is an
+  // interactive terminal, it writes whole lines only (a line in progress waits for its end), each between the
+  // line's Hide and Show. Undo it before line goes.
+  void ShareTerminal(TStatusLine* line) { statusLine_ = line; }
+
   // True when nothing has been printed since the last line end.
   bool AtLineStart() const { return atLineStart_; }
   // The system's error code of the first write to the stream that failed (a full device, a closed stream), or
@@ -61,10 +87,13 @@ class TConsole {
  private:
   void Append(std::string_view text);
   void EndStatement();
+  // Writes out what is buffered (the system's part).
+  void WriteOut();
 
   std::intptr_t handle_ = -1;  // the system's handle of the stream: a file descriptor, or a Windows HANDLE
   std::string* capture_ = nullptr;
   bool interactive_ = false;
+  TStatusLine* statusLine_ = nullptr;
   bool atLineStart_ = true;
   int writeError_ = 0;
   std::string buffer_;

@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,7 +27,14 @@ bool IsInteractive(StandardStream stream) {
   return ::isatty(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO) == 1;
 }
 
-void TConsole::Flush() {
+std::size_t TerminalColumns(StandardStream stream) {
+  winsize size{};
+  const int fd = stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
+void TConsole::WriteOut() {
   const int fd = static_cast<int>(handle_);
   std::size_t done = 0;
   while (done < buffer_.size()) {

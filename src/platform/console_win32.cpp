@@ -29,6 +29,13 @@ bool IsInteractive(StandardStream stream) {
   return IsConsole(::GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
 }
 
+std::size_t TerminalColumns(StandardStream stream) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  const HANDLE handle = ::GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  if (!IsConsole(handle) || !::GetConsoleScreenBufferInfo(handle, &info)) return 0;
+  return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+}
+
 TConsole::TConsole(int stream)
     : handle_(reinterpret_cast<std::intptr_t>(::GetStdHandle(stream == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE))),
       interactive_(IsConsole(Handle(handle_))) {
@@ -56,7 +63,7 @@ void KeepFailure(int& writeError, bool failed) {
 
 }  // namespace
 
-void TConsole::Flush() {
+void TConsole::WriteOut() {
   const HANDLE handle = Handle(handle_);
   // When standard output is gone, nothing sensible is left to do with the text: it is dropped.
   if (interactive_) {

@@ -55,30 +55,52 @@ std::size_t FolderPartLength(std::string_view pattern) {
   return end;
 }
 
-std::vector<std::string> ListMatches(const std::string& folder, const std::string& last) {
-  std::vector<std::string> matches;
-  if (last.find_first_of(kSystemWildcards) != std::string::npos) return matches;
-  // A name without wildcards is looked up by the system, which reports it as it is on disk. With wildcards the
-  // folder is listed and matched here: the system's own matching would also try the short 8.3 names.
-  const bool literal = !HasWildcard(last);
-  const std::wstring query = SystemPath(folder + (literal ? last : std::string("*")));
+std::string NameOnDisk(const std::string& folder, const std::string& last) {
+  if (last.find_first_of(kSystemWildcards) != std::string::npos) return {};
+  // Looked up by the system, which reports the name as it is on disk.
   WIN32_FIND_DATAW entry{};
-  const HANDLE find = ::FindFirstFileExW(query.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
-                                         FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) return matches;
+  const HANDLE find = ::FindFirstFileExW(SystemPath(folder + last).c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                         nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return last;
+  ::FindClose(find);
+  return Narrow(entry.cFileName);
+}
+
+int ListFolder(const std::string& folder, std::string_view last, bool withFolders, FolderListing& listing) {
+  // The folder is listed whole and matched here: the system's own matching would also try the short 8.3 names.
+  WIN32_FIND_DATAW entry{};
+  const HANDLE find = ::FindFirstFileExW(SystemPath(folder + "*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(code);
+  }
+  const bool anyName = last.find_first_of(kSystemWildcards) == std::string_view::npos;
+  std::vector<std::pair<std::u16string, std::pair<std::string, std::int64_t>>> files;
+  std::vector<std::pair<std::u16string, std::string>> folders;
   do {
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    std::string name = Narrow(entry.cFileName);
-    if (literal || MatchesWildcard(last, name)) matches.push_back(std::move(name));
-  } while (!literal && ::FindNextFileW(find, &entry));
+    const std::wstring_view wide(entry.cFileName);
+    if (wide == L"." || wide == L"..") continue;
+    std::string name = Narrow(wide);
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      // A junction or a link to a folder is not walked.
+      if (withFolders && (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        folders.emplace_back(Folded(name), std::move(name));
+      }
+      continue;
+    }
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0 || !anyName || !MatchesWildcard(last, name)) continue;
+    const auto size = static_cast<std::int64_t>((static_cast<std::uint64_t>(entry.nFileSizeHigh) << 32) |
+                                                entry.nFileSizeLow);
+    files.push_back({Folded(name), {std::move(name), size}});
+  } while (::FindNextFileW(find, &entry));
   ::FindClose(find);
 
-  std::vector<std::pair<std::u16string, std::string>> keyed;
-  for (std::string& name : matches) keyed.emplace_back(Folded(name), std::move(name));
-  std::sort(keyed.begin(), keyed.end());
-  matches.clear();
-  for (auto& [key, name] : keyed) matches.push_back(std::move(name));
-  return matches;
+  std::sort(files.begin(), files.end());
+  std::sort(folders.begin(), folders.end());
+  for (auto& [key, file] : files) listing.files.push_back(std::move(file));
+  for (auto& [key, name] : folders) listing.folders.push_back(std::move(name));
+  return 0;
 }
 
 bool RegularFileSize(const std::string& path, std::int64_t& size) {

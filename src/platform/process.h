@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwell {
@@ -48,5 +49,12 @@ bool ConsoleOfItsOwn(const ConsoleFacts& facts);
 // Asks on standard error for a key and waits for it, so that the window stays open until what happened was
 // read. Only for a console of the program's own (ConsoleOfItsOwn); does nothing on Linux.
 void WaitForKey();
+
+// The text that goes to standard error when the process is interrupted (Ctrl-C, SIGINT or SIGTERM; on Windows
+// Ctrl-C, Ctrl-Break or the closing console), right before it ends as it would have without: for a progress line
+// on a terminal, what clears it. Empty: nothing. At most kInterruptTextLimit bytes are kept. Cheap enough to be
+// called at every change of the line; the first text that is not empty sets up the handlers.
+inline constexpr std::size_t kInterruptTextLimit = 4096;
+void SetInterruptText(std::string_view text);
 
 }  // namespace tarnwell

@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <cwchar>
 #include <iterator>
 
@@ -12,6 +15,32 @@
 namespace tarnwell {
 
 const bool kWindowsCommandLine = true;
+
+namespace {
+
+// The interrupt text: its length is 0 while the bytes change, so that the handler never writes a text half made.
+char interruptText[kInterruptTextLimit];
+std::atomic<std::size_t> interruptLength{0};
+std::atomic<bool> handlerSet{false};
+
+// Runs on a thread of its own when the console is interrupted; FALSE passes the event on to the system's
+// handler, which ends the process.
+BOOL WINAPI OnInterrupt(DWORD) {
+  const std::size_t length = interruptLength.load();
+  DWORD put = 0;
+  if (length > 0) ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), interruptText, static_cast<DWORD>(length), &put, nullptr);
+  return FALSE;
+}
+
+}  // namespace
+
+void SetInterruptText(std::string_view text) {
+  interruptLength.store(0);
+  const std::size_t length = std::min(text.size(), kInterruptTextLimit);
+  std::memcpy(interruptText, text.data(), length);
+  interruptLength.store(length);
+  if (length > 0 && !handlerSet.exchange(true)) ::SetConsoleCtrlHandler(OnInterrupt, TRUE);
+}
 
 void PrepareProcess() { ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
 

@@ -10,13 +10,15 @@ bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // Decodes the code point that starts at text[at] and moves at past it. Overlong forms, values above U+10FFFF and
 // cut sequences give U+FFFD for their first byte; encoded surrogates are taken as they are.
-char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
+char32_t DecodeUtf8(std::string_view text, std::size_t& at, bool& valid) {
+  valid = false;
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
   std::size_t length = 0;
   char32_t value = 0, least = 0;
   if (lead < 0x80) {
     ++at;
+    valid = true;
     return lead;
   } else if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2, value = lead & 0x1F, least = 0x80;
@@ -44,7 +46,13 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
     return kReplacement;
   }
   at += length;
+  valid = true;
   return value;
+}
+
+char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
+  bool valid = false;
+  return DecodeUtf8(text, at, valid);
 }
 
 void AppendUtf8(std::string& out, char32_t value) {
@@ -92,6 +100,18 @@ std::u32string Utf16ToCodePoints(std::u16string_view text) {
     } else {
       out += unit;
     }
+  }
+  return out;
+}
+
+std::u32string Utf8ToCodePoints(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = at;
+    bool valid = false;
+    const char32_t value = DecodeUtf8(text, at, valid);
+    out += valid ? value : kNotUtf8 + static_cast<unsigned char>(text[start]);
   }
   return out;
 }

@@ -15,4 +15,10 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // The code points of UTF-16 text: a surrogate pair becomes one code point, a lone surrogate stays itself.
 std::u32string Utf16ToCodePoints(std::u16string_view text);
 
+// The characters of text that need not be UTF-8 (a Linux file name): each UTF-8 sequence one code point (an
+// encoded surrogate too), and each byte that is part of none the value kNotUtf8 + the byte, which no character
+// has. Different texts never give the same characters, so matching them matches the bytes.
+inline constexpr char32_t kNotUtf8 = 0x110000;
+std::u32string Utf8ToCodePoints(std::string_view text);
+
 }  // namespace tarnwell

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "audio/wav_writer.h"
 #include "streams/errors.h"
@@ -189,6 +190,83 @@ TEST(WriteAhead, RefusedNamesExistingFilesAndSharedNamesGiveTheSameOutcome) {
       }
     }
   }
+}
+
+// After a failure has been raised, the same writer serves the next run of samples (with -k, the next archive)
+// as a fresh one would: the same lines and files.
+TEST(WriteAhead, AfterAFailureTheWriterWorksAsAFreshOne) {
+  const auto batch = [](std::uint32_t firstId) {
+    std::vector<WavSample> samples;
+    for (std::uint32_t id = firstId; id < firstId + 300; ++id) samples.push_back({id, 22050, 2, 16, 1, 16 + id % 50});
+    return samples;
+  };
+  const std::vector<WavSample> failing = batch(1), next = batch(1001);
+  TMemoryStream archive(test::PatternBytes(40000));
+  const auto writeAll = [&](const std::vector<WavSample>& samples, WavWriter& writer) {
+    archive.Seek(0, soFromBeginning);
+    try {
+      try {
+        for (const WavSample& sample : samples) {
+          QueueSampleWav(sample, SampleWavPath("d/", sample.id), 0, archive, writer);
+        }
+      } catch (...) {
+        writer.output.WaitAndRethrow(std::current_exception());
+      }
+      writer.output.Wait();
+    } catch (const Exception& error) {
+      return error.Kind() + ": " + error.Message();
+    }
+    return std::string();
+  };
+  const auto placeOn = [](FakeDisk& disk) {
+    auto place = std::make_unique<test::TScriptedOutput>();
+    place->create = [&disk](const std::string& path) { return disk.Create(path); };
+    place->createNew = [&disk](const std::string& path) { return disk.CreateNew(path); };
+    place->remove = [&disk](const std::string& path) { disk.Remove(path); };
+    return place;
+  };
+
+  FakeDisk freshDisk(1 << 24);
+  std::string freshLines;
+  {
+    const auto place = placeOn(freshDisk);
+    test::TLinePrinter lines(freshLines);
+    WavWriter writer(*place, &lines, true, 3);
+    ASSERT_EQ(writeAll(next, writer), "");
+  }
+  for (int round = 0; round < 20; ++round) {
+    FakeDisk disk(1 << 24);
+    disk.refused.insert(SampleWavPath("d/", 150));
+    std::string lines;
+    const auto place = placeOn(disk);
+    test::TLinePrinter printer(lines);
+    WavWriter writer(*place, &printer, true, 3);
+    ASSERT_EQ(writeAll(failing, writer), "EFCreateError: Cannot create file d/00000096.wav");
+    for (std::uint32_t id = 1; id < 150; ++id) disk.Remove(SampleWavPath("d/", id));
+    lines.clear();
+    ASSERT_EQ(writeAll(next, writer), "") << "round " << round;
+    EXPECT_EQ(lines, freshLines) << "round " << round;
+    EXPECT_EQ(disk.Files(), freshDisk.Files()) << "round " << round;
+  }
+}
+
+// Files are made ahead again once a failure has been collected and the samples of its time have gone, also
+// those that were offered to the pool and that no thread had taken yet (they waited in its queue).
+TEST(WriteAhead, MakingAheadResumesAfterAFailure) {
+  TOrderedWorker worker(1 << 20);
+  TWriteAhead ahead(1);
+  // Its thread has gone to sleep by now, and takes no sample until 4 wait.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  test::TScriptedOutput place;
+  place.createNew = [](const std::string&) -> std::unique_ptr<TStream> { throw EFCreateError("never"); };
+  std::shared_ptr<SampleOutput> failing = ahead.NewSample("d/1.wav", worker);
+  ahead.Offer(ahead.NewSample("d/2.wav", worker), place);  // left to the pool's queue alone
+  ahead.UndoAfter(*failing, worker, place);
+  failing.reset();
+  EXPECT_FALSE(ahead.NewSample("d/3.wav", worker)->mayGoAhead) << "the failure has not been collected yet";
+  worker.Post([] { throw EWriteError(); });
+  EXPECT_THROW(worker.Wait(), EWriteError);
+  EXPECT_TRUE(ahead.NewSample("d/4.wav", worker)->mayGoAhead);
 }
 
 }  // namespace

@@ -82,6 +82,21 @@ TEST(CommandLine, ActionsAndFaults) {
       {{"--exclude", "a.awd", "b.awd"}, Action::kBadOption,
        "--exclude a.awd: an id is 8 hexadecimal digits, with * and ? allowed"},
       {{"--include=123456789*", "a"}, Action::kBadOption, "--include 123456789*: an id is 8"},
+      {{"-rk", "--progress", "-q", "a"}, Action::kRun, ""},
+      {{"-p", "-I", "0000002A", "a"}, Action::kRun, ""},
+      {{"--stdout", "-x", "*", "-I", "0000002?", "--progress", "a"}, Action::kRun, ""},
+      {{"-p", "a"}, Action::kBadOption, "--stdout needs -I ID to choose the sample"},
+      {{"-pI", "0000002A"}, Action::kBadOption, "--stdout needs an archive name"},
+      {{"-p", "-I", "0000002A", "a", "b"}, Action::kBadOption,
+       "--stdout writes one sample of one archive, but 2 archive names or patterns were given"},
+      {{"-pt", "-I", "0000002A", "a"}, Action::kBadOption, "--stdout and --test cannot be used together"},
+      {{"-p", "--json", "-I", "0000002A", "a"}, Action::kBadOption, "--stdout and --json cannot be used together"},
+      {{"-rp", "-I", "0000002A", "a"}, Action::kBadOption, "--stdout and --recursive cannot be used together"},
+      {{"-kp", "-I", "0000002A", "a"}, Action::kBadOption, "--stdout and --keep-going cannot be used together"},
+      {{"-p", "-dout", "-I", "0000002A", "a"}, Action::kBadOption, "--stdout and --output-dir cannot be used together"},
+      {{"-pn", "-I", "0000002A", "a"}, Action::kBadOption, "--stdout and --no-clobber cannot be used together"},
+      {{"--progress=yes", "a"}, Action::kBadOption, "--progress takes no value"},
+      {{"--recursive=1", "a"}, Action::kBadOption, "--recursive takes no value"},
   };
   for (const auto& c : cases) {
     const CommandLine line = ParseCommandLine(c.args);
@@ -125,6 +140,16 @@ TEST(CommandLine, WindowsHabits) {
       EXPECT_EQ(line.patterns, c.patterns) << what;
     }
   }
+}
+
+TEST(CommandLine, FlagsOfTheArchiverHabits) {
+  const CommandLine line = ParseCommandLine({"-rk", "--progress", "a"});
+  EXPECT_TRUE(line.recursive && line.keepGoing && line.progress && !line.toStdout);
+  const CommandLine piped = ParseCommandLine({"--stdout", "--include", "0000002A", "--keep-going=no", "a"});
+  EXPECT_TRUE(piped.toStdout);
+  EXPECT_EQ(piped.fault, "--keep-going takes no value");
+  const CommandLine longForms = ParseCommandLine({"--recursive", "--keep-going", "a"});
+  EXPECT_TRUE(longForms.recursive && longForms.keepGoing);
 }
 
 }  // namespace

@@ -70,11 +70,11 @@ TEST(Driver, CommandLineWithoutWork) {
       {{"missing\\dir\\*.awd", "Q:nothing.awd", "Q:\\nothing\\*.awd", "Q:"}, kBanner, "", 0},
       // A folder typed or dropped on the program: how to name the archives in it (on Windows "game\\*").
       {{"game", "game/"}, kBanner,
-       "tarnwell: warning: game is a folder: use game/* for the archives in it\n"
-       "tarnwell: warning: game/ is a folder: use game/* for the archives in it\n",
+       "tarnwell: warning: game is a folder: use -r for every file in it and below it, or game/* for the files in it\n"
+       "tarnwell: warning: game/ is a folder: use -r for every file in it and below it, or game/* for the files in it\n",
        0},
       {{"-t", "game"}, kBanner + "Tested 0 archives, 0 samples: 0 whole, 0 cut short, 0 damaged\n",
-       "tarnwell: warning: game is a folder: use game/* for the archives in it\n", 1},
+       "tarnwell: warning: game is a folder: use -r for every file in it and below it, or game/* for the files in it\n", 1},
       // With one, each is a reason for exit code 1.
       {{"-t", "nothing*.awd"}, kBanner + "Tested 0 archives, 0 samples: 0 whole, 0 cut short, 0 damaged\n",
        "tarnwell: warning: no file matches nothing*.awd\n", 1},

@@ -18,5 +18,30 @@ TEST(HumanFormat, SizesAndDurations) {
   for (const auto& [seconds, text] : durations) EXPECT_EQ(FormatDuration(seconds), text) << seconds;
 }
 
+// Names as a terminal shows them: wide characters take two columns, and a name cut to fit keeps its end.
+TEST(HumanFormat, NamesFittedToColumns) {
+  struct {
+    std::string text;
+    std::size_t width;    // DisplayWidth
+    std::size_t columns;  // given to FitToColumns
+    std::string fitted;
+  } const cases[] = {
+      {"sfx.awd", 7, 7, "sfx.awd"},
+      {"music/sfx.awd", 13, 10, "...sfx.awd"},
+      {"звуки/b.awd", 11, 9, ".../b.awd"},
+      {"音效/夜.awd", 11, 9, "...夜.awd"},
+      {"音效/夜.awd", 11, 8, "....awd"},  // a wide character that does not fit whole goes whole
+      {"🔊🔊.awd", 8, 6, "...awd"},
+      {"e\xCC\x81.awd", 5, 5, "e\xCC\x81.awd"},  // a combining accent takes no column
+      {"a\nb\xFF.awd", 8, 8, "a?b?.awd"},  // a line end and a byte that is no UTF-8 show as '?'
+      {"long.awd", 8, 2, ".."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DisplayWidth(c.text), c.width) << c.text;
+    EXPECT_EQ(FitToColumns(c.text, c.columns), c.fitted) << c.text << " in " << c.columns;
+    EXPECT_LE(DisplayWidth(FitToColumns(c.text, c.columns)), c.columns) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace tarnwell

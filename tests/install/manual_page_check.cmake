@@ -17,7 +17,7 @@ string(ASCII 8 backspace)
 string(REGEX REPLACE ".${backspace}" "" page "${page}")
 string(REGEX REPLACE "[ \t\r\n]+" " " page "${page}")
 foreach(text "No space left on device" "incorrect data check" "Try 'tarnwell --help'" "tarnwell 1.0.0"
-        "--output-dir=dir" "Kept (file exists)" "bytesMissing")
+        "--output-dir=dir" "Kept (file exists)" "bytesMissing" "--keep-going" "--recursive" "--stdout")
   string(FIND "${page}" "${text}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the rendered page lacks \"${text}\"")

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "platform/folders.h"
@@ -11,7 +13,8 @@
 namespace tarnwell {
 namespace {
 
-// Linux compares names byte for byte; Windows ignores case and takes '?' for one character in any script.
+// Linux compares names as they are, Windows ignoring case; on both '?' stands for one character in any script
+// (one code point; on Linux also one byte that is no UTF-8).
 TEST(MatchesWildcard, StarAndQuestionMark) {
   struct {
     const char* pattern;
@@ -26,9 +29,13 @@ TEST(MatchesWildcard, StarAndQuestionMark) {
       {"exact.awd", "exact.awd", true, true},    {"exact.awd", "Exact.awd", false, true},
       {"?", "", false, false},                   {"*", "", true, true},
       {"*.AWD", "Sfx.awd", false, true},         {"SFX.AW?", "sfx.awd", false, true},
-      {"caf?.awd", "café.awd", false, true},     {"CAFÉ.*", "café.awd", false, true},
-      {"ЗВУК.*", "звук.awd", false, true},       {"зв?к.awd", "звук.awd", false, true},
-      {"音?.awd", "音效.awd", false, true},      {"音效.awd", "音效.awd", true, true},
+      {"caf?.awd", "café.awd", true, true},      {"CAFÉ.*", "café.awd", false, true},
+      {"caf??.awd", "café.awd", false, false},   {"ЗВУК.*", "звук.awd", false, true},
+      {"зв?к.awd", "звук.awd", true, true},      {"????.awd", "звук.awd", true, true},
+      {"音?.awd", "音效.awd", true, true},       {"??.awd", "音效.awd", true, true},
+      {"???.awd", "音效.awd", false, false},     {"音效.awd", "音效.awd", true, true},
+      {"?.awd", "🔊.awd", true, true},           {"??.awd", "🔊.awd", false, false},
+      {"*?🔊*", "a🔊.awd", true, true},           {"a?z", "a\xFFz", true, true},
       {"*к.awd", "звук.awd", true, true},        {"звук.awd", "звуки.awd", false, false},
       // cmd's habits on Windows: "*.*" is every name, "*." every name without a dot.
       {"*.*", "sfx.awd", true, true},            {"*.*", "noext", false, true},
@@ -120,6 +127,74 @@ TEST(FindFirst, YieldsFilesInByteOrderAndSkipsFolders) {
   ASSERT_EQ(FindFirst("sub/z.awd", rec), 0);
   EXPECT_EQ(rec.Name, "z.awd");
   FindClose(rec);
+}
+
+// Each match of a search of the tree as "<relative folder>|<path>:<size>", with '/' between folders.
+std::vector<std::string> WalkTree(const std::string& pattern) {
+  std::vector<std::string> found;
+  TSearchRec rec;
+  if (FindFirst(pattern, rec, SearchScope::kTree) == 0) {
+    do {
+      found.push_back(test::Portable(rec.RelativeFolder + "|" + rec.Path) + ":" + std::to_string(rec.Size));
+    } while (FindNext(rec) == 0);
+  }
+  EXPECT_TRUE(rec.unreadable.empty()) << pattern;
+  FindClose(rec);
+  return found;
+}
+
+// A tree with files of one name at several depths, names in other scripts, and links: a link to a file is one,
+// a link to a folder is never walked (here one that would make a loop).
+TEST(FindFirst, WalksTheTreeFilesFirstThenFoldersInTheOrderOfNames) {
+  test::ScratchDir scratch;
+  test::WriteFile("top.awd", "t");
+  for (const std::string folder : {"t", "t/B", "t/B/c", "t/d", "t/звук"}) {
+    test::MakeFolder(folder);
+    test::WriteFile(folder + "/a.awd", std::string(folder.size(), 'x'));
+  }
+  test::WriteFile("t/B/notes.txt", "n");
+  test::MakeFolder("t/d/a.awd.folder");
+  bool links = true;
+  try {
+    std::filesystem::create_directory_symlink("..", test::NativePath("t/d/loop"));
+    std::filesystem::create_symlink("../B/notes.txt", test::NativePath("t/d/notes.awd"));
+  } catch (const std::filesystem::filesystem_error&) {
+    links = false;  // Windows without the right to make links
+  }
+  const std::vector<std::string> everyA = {"|t/a.awd:1", "B/|t/B/a.awd:3", "B/c/|t/B/c/a.awd:5", "d/|t/d/a.awd:3",
+                                           "звук/|t/звук/a.awd:10"};
+  std::vector<std::string> awd = everyA;
+  std::vector<std::string> every = everyA;
+  every.insert(every.begin() + 2, "B/|t/B/notes.txt:1");
+  if (links) {
+    awd.insert(awd.begin() + 4, "d/|t/d/notes.awd:1");
+    every.insert(every.begin() + 5, "d/|t/d/notes.awd:1");
+  }
+  using Found = std::vector<std::string>;
+  struct {
+    std::string pattern;
+    Found found;
+  } const cases[] = {
+      {"t/*.awd", awd},
+      {"t/a.awd", everyA},
+      {"t", every},
+      {"t/", every},
+      {"t/B/c/a.awd", {"|t/B/c/a.awd:5"}},
+      {"t/??.awd", {}},
+      {"t/?.awd", everyA},
+      {"*.awd", {"|top.awd:1", "t/|t/a.awd:1", "t/B/|t/B/a.awd:3", "t/B/c/|t/B/c/a.awd:5", "t/d/|t/d/a.awd:3"}},
+      {"missing/*.awd", {}},
+      {"missing", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> found = WalkTree(c.pattern);
+    // The pattern "*.awd" also meets the links and the Cyrillic folder; only its first matches are pinned.
+    if (c.pattern == "*.awd") found.resize(std::min(found.size(), c.found.size()));
+    EXPECT_EQ(found, c.found) << c.pattern;
+  }
+  // Without the tree, a folder is no match and the pattern's folder alone is searched.
+  EXPECT_EQ(Walk("t"), std::vector<std::string>());
+  EXPECT_EQ(Walk("t/*.awd"), std::vector<std::string>{"t/a.awd:1"});
 }
 
 }  // namespace
