@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end timing of tarnwell against the best that two cores allow, and against two general audio tools.
 #
-#   bash bench/e2e.sh [--rounds N] [--dir FOLDER] [--build FOLDER] [--baseline PROGRAM] [--no-peers]
+#   bash bench/e2e.sh [--rounds N] [--dir FOLDER] [--build FOLDER] [--baseline PROGRAM] [--no-peers] [--no-html]
 #
 # It builds tarnwell, the archive builder, the benchmarks and bench/e2e_parts (Release) in the build folder
 # (default build-e2e) and makes with the builder, from fixed random states, three archives:
@@ -20,7 +20,8 @@
 #   bound = max(the one part that cannot be split, (decode + write + read or inflate) / 2)
 # where the part that cannot be split is reading (plain) or inflating (compressed), and tarnwell's ratio to it.
 # With --baseline it also times another build of tarnwell (an earlier one, say) on each archive in the same
-# rounds and prints its ratio to this one. With the peers it also times, on the coded data of the plain
+# rounds and prints its ratio to this one. Unless --no-html, it also times tarnwell with --html (the audition
+# page written beside the files) on each archive and prints what the page adds. With the peers it also times, on the coded data of the plain
 # archive, sox (-t ima) and ffmpeg (adpcm_ima_ws)
 # decoding to 16-bit WAV (other IMA variants: only their speed is compared). Last come tarnwell's peak memory
 # and its system calls per sample. Check the load first (uptime): other work on the machine shows in every
@@ -32,6 +33,7 @@ rounds=5
 build="$root/build-e2e"
 dir=""
 peers=1
+html=1
 baseline=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
@@ -39,6 +41,7 @@ while [[ $# -gt 0 ]]; do
     --dir) dir=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --no-peers) peers=0; shift ;;
+    --no-html) html=0; shift ;;
     --baseline) baseline=$(realpath "$2"); shift 2 ;;
     *) echo "e2e.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -69,7 +72,7 @@ echo "Folder: $dir ($(df -T . | awk 'NR == 2 { print $2 }')); $(nproc) cores;" \
 archives=(plain compressed tiny)
 declare -A file=([plain]=plain.awd [compressed]=compressed.awd.clz [tiny]=tiny.awd)
 
-clean() { rm -rf plain_* compressed_* tiny_* small_* sox.wav ffmpeg.wav; }
+clean() { rm -rf plain_* compressed_* tiny_* small_* sox.wav ffmpeg.wav page.html; }
 
 # The decoding rates (samples per second, one and two channels) from the benchmark.
 "$build/bench/tarnwell_bench" --benchmark_filter='BM_DecodeChunk/' --benchmark_format=csv 2>/dev/null >decode.csv
@@ -102,6 +105,10 @@ for a in "${archives[@]}"; do
   if [[ -n "$baseline" ]]; then
     command[$a-baseline]="$baseline ${file[$a]}"
     names+=("$a-baseline")
+  fi
+  if [[ $html -eq 1 ]]; then
+    command[$a-html]="$tarnwell --html page.html ${file[$a]}"
+    names+=("$a-html")
   fi
 done
 command[read]="$parts read plain.awd"
@@ -167,6 +174,12 @@ if [[ -n "$baseline" ]]; then
   for a in "${archives[@]}"; do
     awk -v p="$baseline" -v a="$a" -v b="$(m "$a-baseline")" -v t="$(m "$a")" \
       'BEGIN { printf "Baseline %s on %s: %.3f s, %.2f times this build\047s %.3f s\n", p, a, b, b / t, t }'
+  done
+fi
+if [[ $html -eq 1 ]]; then
+  for a in "${archives[@]}"; do
+    awk -v a="$a" -v h="$(m "$a-html")" -v t="$(m "$a")" -v hc="$(c "$a-html")" -v tc="$(c "$a")" \
+      'BEGIN { printf "With --html on %s: %.3f s, %.2f times without (CPU %.3f s, %.2f times)\n", a, h, h / t, hc, hc / tc }'
   done
 fi
 echo "All rounds (wall seconds):"
