@@ -21,7 +21,7 @@
 
 #include "archive/compressed_archive.h"
 #include "audio/wav_writer.h"
-#include "bank/output_folder.h"
+#include "platform/folders.h"
 #include "streams/buffered_stream.h"
 #include "compression/decompression_stream.h"
 #include "streams/errors.h"
