@@ -23,7 +23,7 @@ void SampleOutput::DecodePending() {
 std::shared_ptr<ChunkBlock> ChunkBlockPool::Take() {
   std::unique_ptr<ChunkBlock> block;
   {
-    std::lock_guard lock(mutex_);
+    TLock lock(mutex_);
     if (!free_.empty()) {
       block = std::move(free_.back());
       free_.pop_back();
@@ -35,7 +35,7 @@ std::shared_ptr<ChunkBlock> ChunkBlockPool::Take() {
 
 void ChunkBlockPool::Give(ChunkBlock* block) {
   std::unique_ptr<ChunkBlock> owned(block);
-  std::lock_guard lock(mutex_);
+  TLock lock(mutex_);
   free_.push_back(std::move(owned));
 }
 
@@ -53,7 +53,7 @@ TWriteAhead::TWriteAhead(std::size_t threads) : pool_(threads, kWakeBatch) {}
 TWriteAhead::~TWriteAhead() = default;
 
 std::shared_ptr<SampleOutput> TWriteAhead::NewSample(const std::string& path, TOrderedWorker& worker) {
-  std::lock_guard lock(mutex_);
+  TLock lock(mutex_);
   auto sample = std::make_shared<SampleOutput>(this, next_++, path);
   if (pool_.Threads() == 0) return sample;
   // After a failure nothing is made ahead until its error has been collected and every sample of that time
@@ -70,7 +70,7 @@ std::shared_ptr<SampleOutput> TWriteAhead::NewSample(const std::string& path, TO
 
 void TWriteAhead::Release(SampleOutput& sample) {
   if (pool_.Threads() == 0) return;
-  std::lock_guard lock(mutex_);
+  TLock lock(mutex_);
   --pathCounts_[PathHash(sample.path)];
   live_[sample.number - liveBase_] = nullptr;
   --living_;
@@ -110,11 +110,11 @@ void TWriteAhead::MakeAhead(SampleOutput& sample, TOutputPlace& place) {
 void TWriteAhead::Settle(SampleOutput* sample, AheadState state) {
   // Changed under the lock that the waiters look at them under, so that no waiter misses the change.
   {
-    std::lock_guard lock(settleMutex_);
+    TLock lock(settleMutex_);
     if (sample != nullptr) sample->ahead = state;
     --running_;
   }
-  settled_.notify_all();
+  settled_.NotifyAll();
 }
 
 bool TWriteAhead::Help() { return pool_.RunOne(); }
@@ -128,8 +128,8 @@ bool TWriteAhead::TakeBack(SampleOutput& sample, TOutputPlace& place) {
   // While a thread of the pool makes the sample, the worker makes later ones itself rather than wait.
   while ((state = sample.ahead) == SampleOutput::Ahead::kRunning) {
     if (pool_.RunOne()) continue;
-    std::unique_lock lock(settleMutex_);
-    settled_.wait(lock, [&] { return sample.ahead != SampleOutput::Ahead::kRunning; });
+    TLock lock(settleMutex_);
+    while (sample.ahead == SampleOutput::Ahead::kRunning) settled_.Wait(settleMutex_);
   }
   const bool made = state == SampleOutput::Ahead::kMade;
   if (!made && sample.createdAhead) place.Remove(sample.path);
@@ -143,12 +143,12 @@ bool TWriteAhead::UndoAfter(const SampleOutput& failing, TOrderedWorker& worker,
   const std::uint64_t collected = worker.Collected();
   stopped_ = true;
   {
-    std::unique_lock lock(settleMutex_);
-    settled_.wait(lock, [&] { return running_ == 0; });
+    TLock lock(settleMutex_);
+    while (running_ != 0) settled_.Wait(settleMutex_);
   }
   std::vector<std::string> made;
   {
-    std::lock_guard lock(mutex_);
+    TLock lock(mutex_);
     resumeAt_ = collected + 1;
     for (std::uint64_t number = std::max(failing.number + 1, liveBase_); number < liveBase_ + live_.size(); ++number) {
       if (live_[number - liveBase_] == nullptr) continue;

@@ -2,14 +2,36 @@
 // sample of one chunk) may be made by a thread of a pool before the samples ahead of it are done, under a name
 // that nothing had yet; the writer's worker then only finishes it in its turn. The rules that keep this from
 // showing are in audio/wav_writer.h.
+//
+// The words of the scheduling:
+// - a sample's steps: what the worker (TOrderedWorker) carries out for it: telling the listener, creating and
+//   writing its file. A step runs *in its turn*: after every step of the samples before it, on the worker.
+// - *made ahead*: the sample's whole file made (created and written in its single write) by a thread of the
+//   pool before its turn. Only a sample whose name no living earlier sample has may be made ahead.
+// - *offered*: handed to the pool to be made ahead; a thread of the pool may or may not get to it in time.
+// - *taken back*: in its turn the worker takes the sample from the pool, whatever became of it: when it was
+//   made ahead whole, the worker only tells the listener; otherwise the pool will not touch it any more, what
+//   it made of it is undone, and the worker makes the file itself.
+// - *undone*: a file made ahead removed again (through the place's Remove).
+// - *settled*: a thread of the pool is done with a sample (made or failed), or with a sample it then left alone.
+// - *stopped*: after a step fails in its turn, nothing more is made ahead and every file made ahead for a later
+//   sample is undone; when there was one, the failing step is tried once more. The making ahead *resumes* later.
+// - *living* sample: one whose SampleOutput still exists (its steps, or the pool, still hold it).
+// - *dropped*: a step posted after a step that failed never runs (TOrderedWorker); its error is *collected*
+//   when TOrderedWorker::Wait rethrows it.
+//
+// The locks of the writer's threads, and their order (the one place it is written):
+// - TWriteAhead::mutex_ (the write-ahead lock) may be held while the worker's lock is taken (NewSample asks
+//   the worker how many errors it has collected);
+// - no other lock is taken while one of them is held: TOrderedWorker's, TTaskPool's, ChunkBlockPool's and
+//   TWriteAhead::settleMutex_ are held only over their own fields, and no task, no place and no listener is
+//   called with any of them held.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +39,7 @@
 #include "audio/wav_format.h"
 #include "audio/output_place.h"
 #include "streams/stream.h"
+#include "threads/mutex.h"
 #include "threads/ordered_worker.h"
 #include "threads/task_pool.h"
 
@@ -37,19 +60,42 @@ struct ChunkBlock {
 class ChunkBlockPool {
  public:
   // A block that goes back to the pool when its last holder lets it go.
-  std::shared_ptr<ChunkBlock> Take();
+  std::shared_ptr<ChunkBlock> Take() EXCLUDES(mutex_);
 
  private:
-  void Give(ChunkBlock* block);
+  void Give(ChunkBlock* block) EXCLUDES(mutex_);
 
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<ChunkBlock>> free_;
+  TMutex mutex_;
+  std::vector<std::unique_ptr<ChunkBlock>> free_ GUARDED_BY(mutex_);
 };
 
 struct SampleOutput;
 
-// Where the making of a sample ahead of its turn stands.
-enum class AheadState : std::uint8_t { kNo, kQueued, kRunning, kMade, kFailed, kTaken };
+// Where the making of a sample ahead of its turn stands (SampleOutput::ahead).
+enum class AheadState : std::uint8_t {
+  kNo,       // not offered: made in its turn
+  kQueued,   // offered, waiting for a thread of the pool
+  kRunning,  // a thread of the pool is making it
+  kMade,     // made ahead, whole
+  kFailed,   // the making ahead went wrong (or was undone): what was made must be undone in its turn
+  kTaken,    // taken back by the worker in its turn: the pool does not touch it any more
+};
+// State transitions (state, event, who, next state); every other state stays as it is:
+//   kNo      offered (nothing earlier of its name lives, not stopped)   reader          kQueued
+//   kQueued  a thread takes it up while not stopped                     pool thread*    kRunning
+//   kQueued  a thread takes it up while stopped                         pool thread*    kQueued (left alone)
+//   kQueued  its turn comes first                                       worker          kTaken (made in its turn)
+//   kRunning the file is created and written whole                      pool thread*    kMade
+//   kRunning the create or the write fails                              pool thread*    kFailed
+//   kMade    an earlier sample's step fails in its turn (file undone)   worker          kFailed
+//   kMade    its turn                                                   worker          kTaken (only told)
+//   kFailed  its turn (what was made undone)                            worker          kTaken (made in its turn)
+//   kNo      its turn                                                   worker          kNo (made in its turn)
+// In its turn a sample in kRunning is waited for (the worker meanwhile makes offered samples itself), then
+// taken back from kMade or kFailed. kQueued -> kRunning and kQueued -> kTaken are compare-and-swaps: exactly one
+// of the pool and the worker gets the sample. Whoever sees kMade or kFailed owns the sample's file from then on.
+// * pool thread: a thread of the pool, or a thread that runs the pool's tasks through Help (the reader, when the
+//   worker's queue is full) or TakeBack (the worker, while it waits for a sample in kRunning).
 
 // The making of files ahead of their turn: the pool's threads and what is being made.
 class TWriteAhead {
@@ -62,50 +108,68 @@ class TWriteAhead {
 
   // A sample to be written under path, numbered in the order the samples come; worker carries out the steps of
   // the samples in their turn. While the sample lives, later samples with the same path are never made ahead.
-  std::shared_ptr<SampleOutput> NewSample(const std::string& path, TOrderedWorker& worker);
+  std::shared_ptr<SampleOutput> NewSample(const std::string& path, TOrderedWorker& worker) EXCLUDES(mutex_);
   // Has sample (whose single write is ready in it) made ahead by the pool through place's CreateNew, when that
   // is safe.
   void Offer(const std::shared_ptr<SampleOutput>& sample, TOutputPlace& place);
   // Makes one offered sample ahead on the calling thread; false when none waits.
-  bool Help();
+  bool Help() EXCLUDES(mutex_, settleMutex_);
   // In the sample's turn, on the worker: true when its file was made ahead and is whole. Otherwise the pool
   // will not touch it any more, whatever it made of it is taken away through place's Remove, and the worker
   // makes it.
   // While a thread of the pool is still making it, the worker makes later samples ahead itself meanwhile.
-  bool TakeBack(SampleOutput& sample, TOutputPlace& place);
+  bool TakeBack(SampleOutput& sample, TOutputPlace& place) EXCLUDES(mutex_, settleMutex_);
   // A step of sample failed in its turn on worker: stops making files ahead until worker's next error has been
   // collected (the steps after a failure are dropped), waits for those in the making and removes every file
   // made ahead for a later sample. True when there was one, so that the step is worth trying again.
-  bool UndoAfter(const SampleOutput& sample, TOrderedWorker& worker, TOutputPlace& place);
+  bool UndoAfter(const SampleOutput& sample, TOrderedWorker& worker, TOutputPlace& place)
+      EXCLUDES(mutex_, settleMutex_);
 
  private:
   friend struct SampleOutput;
   static std::size_t PathHash(const std::string& path);
-  void Release(SampleOutput& sample);
-  void MakeAhead(SampleOutput& sample, TOutputPlace& place);
+  // The sample goes: it no longer lives, and its path no longer keeps later samples from being made ahead.
+  void Release(SampleOutput& sample) EXCLUDES(mutex_);
+  void MakeAhead(SampleOutput& sample, TOutputPlace& place) EXCLUDES(mutex_, settleMutex_);
   // A thread of the pool is done with sample (nullptr: it did not take one), which it leaves in state.
-  void Settle(SampleOutput* sample, AheadState state);
+  void Settle(SampleOutput* sample, AheadState state) EXCLUDES(settleMutex_);
 
   // How many living samples have a path of each hash: a path whose count is not 0 may be an earlier sample's
   // (another path of the same hash only costs that sample its making ahead).
   static constexpr std::size_t kPathHashes = 1 << 16;
 
-  std::mutex mutex_;  // guards the numbers, the samples that live and the counts of their paths
-  std::uint64_t next_ = 0;
-  std::deque<SampleOutput*> live_;   // by number from liveBase_ on; nullptr for one that has gone
-  std::uint64_t liveBase_ = 0;
-  std::size_t living_ = 0;
-  std::vector<std::uint32_t> pathCounts_ = std::vector<std::uint32_t>(kPathHashes);
-  std::uint64_t resumeAt_ = 0;         // after a failure: the worker's collected errors that resume the making
-  std::atomic<bool> stopped_{false};   // a step failed in its turn: nothing more is made ahead
-  std::atomic<int> running_{0};        // threads of the pool at work on a sample (or about to be)
-  // The end of a sample's making (and of running_'s count) is told under settleMutex_ through settled_.
-  std::mutex settleMutex_;
-  std::condition_variable settled_;
+  // The write-ahead lock: the numbers, the samples that live and the counts of their paths. Taken by the
+  // reader (NewSample), by whichever thread lets a sample go (Release) and by the worker (UndoAfter).
+  TMutex mutex_;
+  std::uint64_t next_ GUARDED_BY(mutex_) = 0;
+  std::deque<SampleOutput*> live_ GUARDED_BY(mutex_);  // by number from liveBase_ on; nullptr: gone
+  std::uint64_t liveBase_ GUARDED_BY(mutex_) = 0;
+  std::size_t living_ GUARDED_BY(mutex_) = 0;
+  std::vector<std::uint32_t> pathCounts_ GUARDED_BY(mutex_) = std::vector<std::uint32_t>(kPathHashes);
+  // After a failure: the worker's collected errors that resume the making.
+  std::uint64_t resumeAt_ GUARDED_BY(mutex_) = 0;
+  // A step failed in its turn: nothing more is made ahead. Set by the worker (UndoAfter), cleared by the reader
+  // (NewSample, under mutex_); read by the reader (Offer) and the pool threads (MakeAhead) without a lock.
+  // Sequentially consistent with running_: a pool thread counts itself in running_ before it reads stopped_,
+  // and UndoAfter sets stopped_ before it reads running_, so either the thread sees the stop or UndoAfter waits
+  // for the thread.
+  std::atomic<bool> stopped_{false};
+  // Threads of the pool at work on a sample (or about to look at one): raised by the pool thread without a
+  // lock, lowered under settleMutex_ (Settle), so that a waiter on settled_ cannot miss the last one.
+  std::atomic<int> running_{0};
+  // The settle lock: the end of a sample's making (its ahead state leaving kRunning, and running_'s count) is
+  // told under it through settled_, which TakeBack and UndoAfter wait on.
+  TMutex settleMutex_;
+  TCondition settled_;
   TTaskPool pool_;  // last: its threads stop before the rest goes
 };
 
 // One sample's file and line, shared by the steps that the worker carries out for it and by the pool.
+// Its fields need no lock: each is owned by one thread at a time, and handed over with the sample. The reader
+// fills them in before it offers and posts the sample (the pool's and the worker's queues hand them over under
+// their locks); from then on the pool's thread that took it up (kRunning) owns pcm's buffer for its decoding,
+// and createdAhead until it settles the sample; the worker owns the rest from the sample's first step on, and
+// createdAhead once it sees kMade or kFailed (or, in UndoAfter, once no pool thread runs).
 struct SampleOutput {
   using Ahead = AheadState;
 
@@ -141,9 +205,12 @@ struct SampleOutput {
   std::size_t codedBytes = 0;
   bool decodePending = false;
   std::uint8_t channels = 0;
-  bool mayGoAhead = false;  // no earlier sample that lives has the same path, and the making is not stopped
-  // Where the making ahead stands. The pool's thread sets createdAhead before it leaves kRunning; whoever then
-  // sees kMade or kFailed owns it.
+  // No earlier sample that lives has the same path, and the making is not stopped: set by NewSample and read
+  // by Offer, both on the reader.
+  bool mayGoAhead = false;
+  // Where the making ahead stands (the transitions are beside AheadState). The pool's thread sets createdAhead
+  // before it leaves kRunning (in Settle, under the settle lock, whose release publishes it); whoever then
+  // sees kMade or kFailed (sequentially consistent loads) owns it.
   std::atomic<Ahead> ahead{Ahead::kNo};
   bool createdAhead = false;  // the pool made a file under path
 };

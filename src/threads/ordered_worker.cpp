@@ -16,10 +16,10 @@ TOrderedWorker::TOrderedWorker(std::size_t maxQueued, bool inlineOnly)
 
 TOrderedWorker::~TOrderedWorker() {
   {
-    std::lock_guard lock(mutex_);
+    TLock lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -27,42 +27,44 @@ void TOrderedWorker::RunOne(std::function<void()>& task) {
   try {
     task();
   } catch (...) {
-    std::lock_guard lock(mutex_);
+    TLock lock(mutex_);
     if (!error_) error_ = std::current_exception();
   }
 }
 
 void TOrderedWorker::Post(std::function<void()> task, std::size_t weight) {
+  TLock lock(mutex_);
   if (!thread_.joinable()) {
-    if (!error_) RunOne(task);
+    const bool failed = static_cast<bool>(error_);
+    lock.Unlock();
+    if (!failed) RunOne(task);
     return;
   }
-  std::unique_lock lock(mutex_);
   if (queued_ >= maxQueued_ && !error_) {
     // Full: wait until the worker has made room for a batch, so that the two threads take turns seldom.
     posterWaiting_ = true;
-    changed_.wait(lock, [&] { return queued_ + batch_ <= maxQueued_ || error_; });
+    while (queued_ + batch_ > maxQueued_ && !error_) changed_.Wait(mutex_);
     posterWaiting_ = false;
   }
   if (error_) {
-    lock.unlock();
+    lock.Unlock();
     task = nullptr;  // dropped: its captures go now, outside the lock
     return;
   }
   queue_.emplace_back(std::move(task), weight);
   queued_ += weight;
   // A sleeping worker is woken once a batch has gathered.
-  if (workerSleeping_ && queued_ >= batch_) changed_.notify_all();
+  if (workerSleeping_ && queued_ >= batch_) changed_.NotifyAll();
 }
 
 void TOrderedWorker::Loop() {
-  std::unique_lock lock(mutex_);
+  TLock lock(mutex_);
   for (;;) {
     if (queue_.empty()) {
       if (stopping_) return;
       workerSleeping_ = true;
-      if (waiters_ > 0) changed_.notify_all();  // Wait may be waiting for the queue to run dry
-      changed_.wait(lock, [&] { return queued_ >= batch_ || (waiters_ > 0 && !queue_.empty()) || stopping_; });
+      if (waiters_ > 0) changed_.NotifyAll();  // Wait may be waiting for the queue to run dry
+      while (queued_ < batch_ && (waiters_ == 0 || queue_.empty()) && !stopping_) changed_.Wait(mutex_);
       workerSleeping_ = false;
       continue;
     }
@@ -70,43 +72,43 @@ void TOrderedWorker::Loop() {
     queued_ -= queue_.front().second;
     queue_.pop_front();
     busy_ = true;
-    if (posterWaiting_ && queued_ + batch_ <= maxQueued_) changed_.notify_all();
-    lock.unlock();
+    if (posterWaiting_ && queued_ + batch_ <= maxQueued_) changed_.NotifyAll();
+    lock.Unlock();
     RunOne(task);
     task = nullptr;
-    lock.lock();
+    lock.Lock();
     busy_ = false;
     if (error_) {
       // Everything after a failed task is dropped; its captures are destroyed outside the lock.
       std::deque<std::pair<std::function<void()>, std::size_t>> dropped;
       dropped.swap(queue_);
       queued_ = 0;
-      lock.unlock();
+      lock.Unlock();
       dropped.clear();
-      lock.lock();
-      changed_.notify_all();
+      lock.Lock();
+      changed_.NotifyAll();
     }
   }
 }
 
 bool TOrderedWorker::Failed() {
-  std::lock_guard lock(mutex_);
+  TLock lock(mutex_);
   return static_cast<bool>(error_);
 }
 
 std::size_t TOrderedWorker::Backlog() {
-  std::lock_guard lock(mutex_);
+  TLock lock(mutex_);
   return queued_;
 }
 
 void TOrderedWorker::Wait() {
   std::exception_ptr error;
   {
-    std::unique_lock lock(mutex_);
+    TLock lock(mutex_);
     if (thread_.joinable()) {
       ++waiters_;
-      changed_.notify_all();
-      changed_.wait(lock, [&] { return queue_.empty() && !busy_; });
+      changed_.NotifyAll();
+      while (!queue_.empty() || busy_) changed_.Wait(mutex_);
       --waiters_;
     }
     error.swap(error_);
@@ -116,7 +118,7 @@ void TOrderedWorker::Wait() {
 }
 
 std::uint64_t TOrderedWorker::Collected() {
-  std::lock_guard lock(mutex_);
+  TLock lock(mutex_);
   return collected_;
 }
 
