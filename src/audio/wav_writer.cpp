@@ -72,7 +72,8 @@ void InTurn(SampleOutput& out, const Context& c, Step step) {
   try {
     step();
   } catch (...) {
-    c.ahead->UndoAfter(out, *c.worker, *c.place);
+    c.ahead->UndoAfter(out, *c.place);
+    c.ahead->Stand(*c.worker);
     throw;
   }
 }
@@ -85,8 +86,9 @@ void Begin(SampleOutput& out, const Context& c) {
   try {
     out.file = c.place->Create(out.path);
   } catch (const EFCreateError&) {
-    if (!c.ahead->UndoAfter(out, *c.worker, *c.place)) throw;
+    if (!c.ahead->UndoAfter(out, *c.place)) throw;
     out.file = c.place->Create(out.path);
+    c.ahead->Resume();
   }
   if (out.file == nullptr) {
     out.kept = true;
@@ -98,8 +100,12 @@ void Begin(SampleOutput& out, const Context& c) {
 // tried once more when files made ahead were in the way.
 bool Write(SampleOutput& out, const Context& c, const std::uint8_t* data, std::size_t count) {
   std::size_t put = out.file->Write(data, count);
-  if (put < count && c.ahead->UndoAfter(out, *c.worker, *c.place)) put += out.file->Write(data + put, count - put);
-  return put == count;
+  if (put == count) return true;
+  if (!c.ahead->UndoAfter(out, *c.place)) return false;
+  put += out.file->Write(data + put, count - put);
+  if (put < count) return false;
+  c.ahead->Resume();
+  return true;
 }
 
 // The listener told of the end, once the sample's file is closed (or was made ahead: then of its start too).

@@ -39,10 +39,11 @@ void ChunkBlockPool::Give(ChunkBlock* block) {
   free_.push_back(std::move(owned));
 }
 
-SampleOutput::SampleOutput(TWriteAhead* maker, std::uint64_t order, std::string name)
-    : owner(maker), number(order), path(std::move(name)) {}
+SampleOutput::SampleOutput(TWriteAhead* maker, std::string name) : owner(maker), path(std::move(name)) {}
 
-SampleOutput::~SampleOutput() { owner->Release(*this); }
+SampleOutput::~SampleOutput() {
+  if (registered) owner->Release(*this);
+}
 
 std::size_t TWriteAhead::PathHash(const std::string& path) {
   return std::hash<std::string>{}(path) % kPathHashes;
@@ -53,23 +54,30 @@ TWriteAhead::TWriteAhead(std::size_t threads) : pool_(threads, kWakeBatch) {}
 TWriteAhead::~TWriteAhead() = default;
 
 std::shared_ptr<SampleOutput> TWriteAhead::NewSample(const std::string& path, TOrderedWorker& worker) {
-  TLock lock(mutex_);
-  auto sample = std::make_shared<SampleOutput>(this, next_++, path);
+  // Made, and the worker asked, before the write-ahead lock is taken: no other lock is taken while it is
+  // held, and a sample that goes at once (an allocation below fails) does not take it again.
+  auto sample = std::make_shared<SampleOutput>(this, path);
   if (pool_.Threads() == 0) return sample;
-  // After a failure nothing is made ahead until its error has been collected and every sample of that time
-  // has gone.
-  if (stopped_ && living_ == 0 && running_ == 0 && worker.Collected() >= resumeAt_) stopped_ = false;
+  const std::uint64_t collected = stopped_ ? worker.Collected() : 0;
+  TLock lock(mutex_);
+  // After a failure that stands nothing is made ahead until its error has been collected and every sample of
+  // that time has gone (the steps of those samples were dropped: what the pool made of them would remain).
+  if (standing_ && living_ == 0 && running_ == 0 && collected >= resumeAt_) {
+    standing_ = false;
+    stopped_ = retrying_;
+  }
+  if (live_.empty()) liveBase_ = next_;
+  live_.push_back(sample.get());
+  sample->number = next_++;
+  sample->registered = true;
+  ++living_;
   std::uint32_t& sharing = pathCounts_[PathHash(path)];
   sample->mayGoAhead = !stopped_ && sharing == 0;
   ++sharing;
-  if (live_.empty()) liveBase_ = sample->number;
-  live_.push_back(sample.get());
-  ++living_;
   return sample;
 }
 
 void TWriteAhead::Release(SampleOutput& sample) {
-  if (pool_.Threads() == 0) return;
   TLock lock(mutex_);
   --pathCounts_[PathHash(sample.path)];
   live_[sample.number - liveBase_] = nullptr;
@@ -138,10 +146,13 @@ bool TWriteAhead::TakeBack(SampleOutput& sample, TOutputPlace& place) {
   return made;
 }
 
-bool TWriteAhead::UndoAfter(const SampleOutput& failing, TOrderedWorker& worker, TOutputPlace& place) {
+bool TWriteAhead::UndoAfter(const SampleOutput& failing, TOutputPlace& place) {
   if (pool_.Threads() == 0) return false;
-  const std::uint64_t collected = worker.Collected();
-  stopped_ = true;
+  {
+    TLock lock(mutex_);
+    retrying_ = true;
+    stopped_ = true;
+  }
   {
     TLock lock(settleMutex_);
     while (running_ != 0) settled_.Wait(settleMutex_);
@@ -149,7 +160,6 @@ bool TWriteAhead::UndoAfter(const SampleOutput& failing, TOrderedWorker& worker,
   std::vector<std::string> made;
   {
     TLock lock(mutex_);
-    resumeAt_ = collected + 1;
     for (std::uint64_t number = std::max(failing.number + 1, liveBase_); number < liveBase_ + live_.size(); ++number) {
       if (live_[number - liveBase_] == nullptr) continue;
       SampleOutput& later = *live_[number - liveBase_];
@@ -161,6 +171,23 @@ bool TWriteAhead::UndoAfter(const SampleOutput& failing, TOrderedWorker& worker,
   }
   for (const std::string& path : made) place.Remove(path);
   return !made.empty();
+}
+
+void TWriteAhead::Resume() {
+  if (pool_.Threads() == 0) return;
+  TLock lock(mutex_);
+  retrying_ = false;
+  stopped_ = standing_;
+}
+
+void TWriteAhead::Stand(TOrderedWorker& worker) {
+  if (pool_.Threads() == 0) return;
+  const std::uint64_t collected = worker.Collected();
+  TLock lock(mutex_);
+  retrying_ = false;
+  standing_ = true;
+  resumeAt_ = collected + 1;
+  stopped_ = true;
 }
 
 }  // namespace tarnwell

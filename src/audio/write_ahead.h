@@ -15,17 +15,20 @@
 // - *undone*: a file made ahead removed again (through the place's Remove).
 // - *settled*: a thread of the pool is done with a sample (made or failed), or with a sample it then left alone.
 // - *stopped*: after a step fails in its turn, nothing more is made ahead and every file made ahead for a later
-//   sample is undone; when there was one, the failing step is tried once more. The making ahead *resumes* later.
+//   sample is undone; when there was one, the failing step is tried once more. The making ahead *resumes* as
+//   soon as the step goes through; when its failure *stands* (the step failed again, or nothing was undone),
+//   once that error has been collected and every sample of that time has gone.
 // - *living* sample: one whose SampleOutput still exists (its steps, or the pool, still hold it).
 // - *dropped*: a step posted after a step that failed never runs (TOrderedWorker); its error is *collected*
 //   when TOrderedWorker::Wait rethrows it.
 //
-// The locks of the writer's threads, and their order (the one place it is written):
-// - TWriteAhead::mutex_ (the write-ahead lock) may be held while the worker's lock is taken (NewSample asks
-//   the worker how many errors it has collected);
-// - no other lock is taken while one of them is held: TOrderedWorker's, TTaskPool's, ChunkBlockPool's and
-//   TWriteAhead::settleMutex_ are held only over their own fields, and no task, no place and no listener is
-//   called with any of them held.
+// The locks of the writer's threads, and their order (the one place it is written): none of them is taken while
+// another is held. TOrderedWorker's, TTaskPool's and ChunkBlockPool's lock, TWriteAhead's write-ahead lock
+// (mutex_) and its settle lock (settleMutex_) are each held only over their own fields; no task, no place, no
+// listener is called, and no task or sample is let go (a sample's end takes the write-ahead lock), with any of
+// them held. So no two threads can wait for each other's locks. The analysis checks it within each class
+// (EXCLUDES on every function that takes a lock); across classes it is kept by hand, and ThreadSanitizer
+// (scripts/tsan.sh) reports any nesting that would close a cycle.
 #pragma once
 
 #include <atomic>
@@ -119,11 +122,16 @@ class TWriteAhead {
   // makes it.
   // While a thread of the pool is still making it, the worker makes later samples ahead itself meanwhile.
   bool TakeBack(SampleOutput& sample, TOutputPlace& place) EXCLUDES(mutex_, settleMutex_);
-  // A step of sample failed in its turn on worker: stops making files ahead until worker's next error has been
-  // collected (the steps after a failure are dropped), waits for those in the making and removes every file
-  // made ahead for a later sample. True when there was one, so that the step is worth trying again.
-  bool UndoAfter(const SampleOutput& sample, TOrderedWorker& worker, TOutputPlace& place)
-      EXCLUDES(mutex_, settleMutex_);
+  // A step of sample failed in its turn, on the worker: stops making files ahead, waits for those in the making
+  // and removes every file made ahead for a later sample. True when there was one, so that the step is worth
+  // trying again.
+  bool UndoAfter(const SampleOutput& sample, TOutputPlace& place) EXCLUDES(mutex_, settleMutex_);
+  // The step that failed went through when it was tried again: files are made ahead again (unless a failure
+  // still stands).
+  void Resume() EXCLUDES(mutex_);
+  // The step that failed stands: its error ends the steps on worker (the later ones are dropped), and files are
+  // made ahead again once worker has handed that error over (Wait) and every sample of this time has gone.
+  void Stand(TOrderedWorker& worker) EXCLUDES(mutex_);
 
  private:
   friend struct SampleOutput;
@@ -146,10 +154,14 @@ class TWriteAhead {
   std::uint64_t liveBase_ GUARDED_BY(mutex_) = 0;
   std::size_t living_ GUARDED_BY(mutex_) = 0;
   std::vector<std::uint32_t> pathCounts_ GUARDED_BY(mutex_) = std::vector<std::uint32_t>(kPathHashes);
-  // After a failure: the worker's collected errors that resume the making.
+  // Why nothing is made ahead: a step that failed in its turn is being tried again (retrying_), or a failure
+  // stands until the worker has collected resumeAt_ errors and no sample of its time lives (standing_).
+  bool retrying_ GUARDED_BY(mutex_) = false;
+  bool standing_ GUARDED_BY(mutex_) = false;
   std::uint64_t resumeAt_ GUARDED_BY(mutex_) = 0;
-  // A step failed in its turn: nothing more is made ahead. Set by the worker (UndoAfter), cleared by the reader
-  // (NewSample, under mutex_); read by the reader (Offer) and the pool threads (MakeAhead) without a lock.
+  // retrying_ || standing_, for the threads that look without the lock: nothing more is made ahead. Written
+  // under mutex_ by the worker (UndoAfter, Resume, Stand) and the reader (NewSample); read by the reader
+  // (Offer) and the pool threads (MakeAhead) without a lock.
   // Sequentially consistent with running_: a pool thread counts itself in running_ before it reads stopped_,
   // and UndoAfter sets stopped_ before it reads running_, so either the thread sees the stop or UndoAfter waits
   // for the thread.
@@ -173,7 +185,7 @@ class TWriteAhead {
 struct SampleOutput {
   using Ahead = AheadState;
 
-  SampleOutput(TWriteAhead* maker, std::uint64_t order, std::string name);
+  SampleOutput(TWriteAhead* maker, std::string name);
   ~SampleOutput();
   SampleOutput(const SampleOutput&) = delete;
   SampleOutput& operator=(const SampleOutput&) = delete;
@@ -183,8 +195,11 @@ struct SampleOutput {
   void DecodePending();
 
   TWriteAhead* const owner;
-  const std::uint64_t number;
   const std::string path;
+  // Set by NewSample (under the write-ahead lock) before the sample is handed to another thread: its place in
+  // the order of the samples, and whether it counts among the living.
+  std::uint64_t number = 0;
+  bool registered = false;
   std::unique_ptr<TStream> file;  // while the worker writes it
   AdpcmState state;               // the decoder's, when the worker decodes the sample
   // What the listener hears of the sample.

@@ -5,6 +5,8 @@
 // can take room that an earlier sample needs: the writer must give it back before a failure stands.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -188,6 +190,107 @@ TEST(WriteAhead, RefusedNamesExistingFilesAndSharedNamesGiveTheSameOutcome) {
         ASSERT_EQ(WriteAll(ahead, threads), expected) << c.what << ", " << threads << " threads, round " << round;
       }
     }
+  }
+}
+
+// Memory files for the resume test: the create of failingId fails while a file made ahead for a later sample is
+// there (no room), and failingId is never made ahead; the test hears when CreateNew is asked for each id.
+class RoomForOne {
+ public:
+  explicit RoomForOne(std::uint32_t failingId) : failingId_(failingId) {
+    place.create = [this](const std::string& path) -> std::unique_ptr<TStream> {
+      std::lock_guard lock(mutex_);
+      if (IdOf(path) == failingId_ && !later_.empty()) {
+        ++refusedCreates;
+        throw EFCreateError(path);
+      }
+      return std::make_unique<TMemoryStream>();
+    };
+    place.createNew = [this](const std::string& path) -> std::unique_ptr<TStream> {
+      std::lock_guard lock(mutex_);
+      const std::uint32_t id = IdOf(path);
+      if (id == failingId_) throw EFCreateError(path);
+      askedAhead.insert(id);
+      if (id > failingId_) later_.insert(path);
+      return std::make_unique<TMemoryStream>();
+    };
+    place.remove = [this](const std::string& path) {
+      std::lock_guard lock(mutex_);
+      undone += later_.erase(path);
+    };
+  }
+
+  static std::uint32_t IdOf(const std::string& path) {
+    return static_cast<std::uint32_t>(std::stoul(path.substr(path.size() - 12, 8), nullptr, 16));
+  }
+
+  test::TScriptedOutput place;
+  // Read once the writer's threads are done.
+  std::set<std::uint32_t> askedAhead;
+  int refusedCreates = 0;
+  std::size_t undone = 0;
+
+ private:
+  const std::uint32_t failingId_;
+  std::mutex mutex_;
+  std::set<std::string> later_;  // files made ahead for samples after failingId_, not undone
+};
+
+// A listener that holds the worker at the start of one sample until the test lets it go, and counts the ends.
+class GateListener : public TSampleListener {
+ public:
+  explicit GateListener(std::size_t gateKey) : gateKey_(gateKey) {}
+  void SampleStarted(const SampleStart& sample) override {
+    if (sample.key != gateKey_) return;
+    std::unique_lock lock(mutex_);
+    opened_.wait_for(lock, std::chrono::seconds(60), [this] { return open_; });
+  }
+  void SampleEnded(const SampleEnd&) override { ++ended; }
+  void Open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  int ended = 0;  // on the worker only; read after Wait
+
+ private:
+  const std::size_t gateKey_;
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// A step that fails in its turn stops the making ahead and undoes what was made for later samples; when the step
+// then goes through, the making ahead resumes: the samples that come after are offered and made ahead again.
+TEST(WriteAhead, MakingAheadResumesOnceARetriedStepGoesThrough) {
+  constexpr std::uint32_t kFailing = 3, kFirst = 10, kAll = 40;
+  for (const std::size_t threads : {1, 2}) {
+    RoomForOne disk(kFailing);
+    GateListener listener(kFailing);
+    TMemoryStream archive(test::PatternBytes(kAll * 16));
+    WavWriter writer(disk.place, &listener, true, threads);
+    const auto queue = [&](std::uint32_t from, std::uint32_t to) {
+      for (std::uint32_t id = from; id <= to; ++id) {
+        QueueSampleWav({id, 22050, 2, 16, 1, 16}, SampleWavPath("d/", id), id, archive, writer);
+      }
+      // The offered samples are made ahead here, while the worker waits (at the gate, or for its batch).
+      while (writer.ahead.Help()) {
+      }
+    };
+    queue(1, kFirst);
+    listener.Open();
+    writer.output.Wait();
+    ASSERT_EQ(disk.refusedCreates, 1) << threads << " threads: files made ahead were in the way once";
+    ASSERT_GT(disk.undone, 0u) << threads;
+
+    queue(kFirst + 1, kAll);
+    writer.output.Wait();
+    EXPECT_EQ(listener.ended, static_cast<int>(kAll)) << threads;
+    std::size_t madeAfter = 0;
+    for (const std::uint32_t id : disk.askedAhead) madeAfter += id > kFirst;
+    EXPECT_GT(madeAfter, 0u) << threads << " threads: nothing was made ahead after the step went through";
   }
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace tarnwell {
@@ -43,6 +44,28 @@ TEST(TTaskPool, TasksLeftWhenThePoolGoesNeverRun) {
   }
   EXPECT_EQ(ran, 0);
   EXPECT_EQ(witness.use_count(), 1);
+}
+
+// What a task captures is let go outside the pool's lock, whether a thread of the pool ran it, RunOne did, or the
+// pool dropped it: a capture whose end takes another lock while that lock's holder submits. Under
+// ThreadSanitizer a pool that let a task go under its lock shows here as a lock-order inversion.
+TEST(TTaskPool, TasksGoOutsideThePoolsLock) {
+  struct Capture {
+    std::mutex& other;
+    ~Capture() { std::lock_guard lock(other); }
+  };
+  std::mutex other;
+  {
+    TTaskPool pool(2, 4);
+    for (int i = 0; i < 300; ++i) {
+      {
+        const auto capture = std::make_shared<Capture>(Capture{other});
+        std::lock_guard lock(other);
+        pool.Submit([capture] {});
+      }
+      if (i % 3 == 0) pool.RunOne();
+    }
+  }
 }
 
 }  // namespace
