@@ -13,7 +13,7 @@ TTaskPool::TTaskPool(std::size_t threads, std::size_t wakeAt) : wakeAt_(wakeAt <
 }
 
 TTaskPool::~TTaskPool() {
-  std::deque<std::function<void()>> dropped;
+  std::deque<TTask> dropped;
   {
     TLock lock(mutex_);
     stopping_ = true;
@@ -23,7 +23,7 @@ TTaskPool::~TTaskPool() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void TTaskPool::Submit(std::function<void()> task) {
+void TTaskPool::Submit(TTask task) {
   if (threads_.empty()) return;
   bool wake = false;
   {
@@ -34,21 +34,9 @@ void TTaskPool::Submit(std::function<void()> task) {
   if (wake) ready_.NotifyOne();
 }
 
-bool TTaskPool::RunOne() {
-  std::function<void()> task;
-  {
-    TLock lock(mutex_);
-    if (queue_.empty()) return false;
-    task = std::move(queue_.front());
-    queue_.pop_front();
-  }
-  task();
-  return true;
-}
-
 void TTaskPool::Loop() {
   for (;;) {
-    std::function<void()> task;
+    TTask task;
     {
       TLock lock(mutex_);
       if (queue_.empty()) {

@@ -3,17 +3,17 @@
 // are seldom woken; a task may wait long, or never run at all when the pool goes first. Tasks must not throw.
 // The threads that could be started are the pool's; with none, nothing runs and Threads() says 0.
 //
-// Threads: any thread may submit tasks and run one through RunOne. No task runs, and no task is destroyed,
-// with the pool's lock held, and the pool takes no other lock while it holds its own.
+// Threads: any thread may submit tasks. No task runs, and no task is let go, with the pool's lock held, and the
+// pool takes no other lock while it holds its own.
 #pragma once
 
 #include <cstddef>
 #include <deque>
-#include <functional>
 #include <thread>
 #include <vector>
 
 #include "threads/mutex.h"
+#include "threads/task.h"
 
 namespace tarnwell {
 
@@ -25,9 +25,7 @@ class TTaskPool {
   TTaskPool(const TTaskPool&) = delete;
   TTaskPool& operator=(const TTaskPool&) = delete;
 
-  void Submit(std::function<void()> task) EXCLUDES(mutex_);
-  // Runs the task that has waited longest here, on the calling thread; false when none waits.
-  bool RunOne() EXCLUDES(mutex_);
+  void Submit(TTask task) EXCLUDES(mutex_);
   std::size_t Threads() const { return threads_.size(); }
 
  private:
@@ -36,7 +34,7 @@ class TTaskPool {
   // The pool's lock: never held while a task runs or goes, nor while another lock is taken.
   TMutex mutex_;
   TCondition ready_;  // wakeAt_ tasks wait, or the pool stops
-  std::deque<std::function<void()>> queue_ GUARDED_BY(mutex_);
+  std::deque<TTask> queue_ GUARDED_BY(mutex_);
   const std::size_t wakeAt_;
   std::size_t sleeping_ GUARDED_BY(mutex_) = 0;  // threads waiting for tasks
   bool stopping_ GUARDED_BY(mutex_) = false;

@@ -5,6 +5,7 @@
 // can take room that an earlier sample needs: the writer must give it back before a failure stands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -115,9 +116,11 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-// Writes kSamples as a pass does, with aheadThreads (none: every file within its call) on disk.
-Outcome WriteAll(FakeDisk& disk, std::size_t aheadThreads) {
-  TMemoryStream archive(test::PatternBytes(40000));
+// Writes samples as a pass does, with aheadThreads (none: every file within its call) on disk, from an
+// archive of archiveBytes.
+Outcome WriteAll(FakeDisk& disk, std::size_t aheadThreads, const std::vector<WavSample>& samples = kSamples,
+                 std::size_t archiveBytes = 40000) {
+  TMemoryStream archive(test::PatternBytes(archiveBytes));
   Outcome outcome;
   {
     test::TScriptedOutput place;
@@ -128,7 +131,7 @@ Outcome WriteAll(FakeDisk& disk, std::size_t aheadThreads) {
     WavWriter writer(place, &lines, aheadThreads > 0, aheadThreads);
     try {
       try {
-        for (const WavSample& sample : kSamples) QueueSampleWav(sample, SampleWavPath("d/", sample.id), 0, archive, writer);
+        for (const WavSample& sample : samples) QueueSampleWav(sample, SampleWavPath("d/", sample.id), 0, archive, writer);
       } catch (...) {
         writer.output.WaitAndRethrow(std::current_exception());
       }
@@ -190,6 +193,29 @@ TEST(WriteAhead, RefusedNamesExistingFilesAndSharedNamesGiveTheSameOutcome) {
         ASSERT_EQ(WriteAll(ahead, threads), expected) << c.what << ", " << threads << " threads, round " << round;
       }
     }
+  }
+}
+
+// Thousands of small samples in flight at once (the ring of offered samples grows, and the object of each
+// sample is used again for later ones, with buffers of every size), names used again near and far, and samples
+// of every kind between them: the same files and lines as the writer that makes every file within its call.
+TEST(WriteAhead, ThousandsOfSamplesOfEveryKindGiveTheSameOutcome) {
+  std::vector<WavSample> samples;
+  const std::uint32_t sizes[] = {100, 7, 0, 3000, 1, 4096, 5000, 64, 40000, 2, 900, 120};
+  for (std::uint32_t i = 0; i < 3000; ++i) {
+    const std::uint32_t size = i % 97 == 0 ? sizes[i / 97 % std::size(sizes)] : 20 + i % 150;
+    std::uint32_t id = i;
+    if (i % 11 == 0) id = i % 400;  // a name used again long after
+    if (i % 97 == 5) id = i - 5;    // used again soon after a sample of another size (a large one is made in turn)
+    samples.push_back({id + 1, 22050, static_cast<std::uint8_t>(i % 53 == 0 ? 5 : 2), 16,
+                       static_cast<std::uint8_t>(i % 3 == 0 ? 2 : 1), size});
+  }
+  FakeDisk within(SIZE_MAX / 2);
+  const Outcome expected = WriteAll(within, 0, samples, 400000);
+  ASSERT_EQ(expected.error, "");
+  for (const std::size_t threads : {1, 3}) {
+    FakeDisk ahead(SIZE_MAX / 2);
+    EXPECT_TRUE(WriteAll(ahead, threads, samples, 400000) == expected) << threads << " threads";
   }
 }
 
@@ -291,6 +317,68 @@ TEST(WriteAhead, MakingAheadResumesOnceARetriedStepGoesThrough) {
     std::size_t madeAfter = 0;
     for (const std::uint32_t id : disk.askedAhead) madeAfter += id > kFirst;
     EXPECT_GT(madeAfter, 0u) << threads << " threads: nothing was made ahead after the step went through";
+  }
+}
+
+// A failure that stands ends the steps after it; once its error has been collected the writer goes on (as a
+// test run goes on with the next archive) and makes files ahead again, while no file of the samples that came
+// after the failure remains: the same files and lines as without threads.
+TEST(WriteAhead, AfterAFailureThatStoodFilesAreMadeAheadAgain) {
+  constexpr std::uint32_t kFailing = 5;
+  const auto run = [](std::size_t threads, std::set<std::uint32_t>& askedAhead) {
+    Outcome outcome;
+    std::mutex mutex;
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    test::TScriptedOutput place;
+    place.create = [&](const std::string& path) -> std::unique_ptr<TStream> {
+      if (RoomForOne::IdOf(path) == kFailing) throw EFCreateError(path);
+      std::lock_guard lock(mutex);
+      files[path];
+      return std::make_unique<TMemoryStream>();
+    };
+    place.createNew = [&](const std::string& path) -> std::unique_ptr<TStream> {
+      std::lock_guard lock(mutex);
+      askedAhead.insert(RoomForOne::IdOf(path));
+      if (RoomForOne::IdOf(path) == kFailing || files.count(path) != 0) throw EFCreateError(path);
+      files[path];
+      return std::make_unique<TMemoryStream>();
+    };
+    place.remove = [&](const std::string& path) {
+      std::lock_guard lock(mutex);
+      files.erase(path);
+    };
+    test::TLinePrinter lines(outcome.console);
+    TMemoryStream archive(test::PatternBytes(200 * 40));
+    WavWriter writer(place, &lines, threads > 0, threads);
+    const auto queue = [&](std::uint32_t from, std::uint32_t to) {
+      try {
+        try {
+          for (std::uint32_t id = from; id <= to; ++id) {
+            QueueSampleWav({id, 22050, 2, 16, 1, 40}, SampleWavPath("d/", id), id, archive, writer);
+          }
+          while (writer.ahead.Help()) {
+          }
+        } catch (...) {
+          writer.output.WaitAndRethrow(std::current_exception());
+        }
+        writer.output.Wait();
+      } catch (const Exception& error) {
+        outcome.error += error.Kind() + "\n";
+      }
+    };
+    queue(1, 30);
+    queue(101, 160);
+    outcome.files = files;
+    return outcome;
+  };
+  std::set<std::uint32_t> none;
+  const Outcome expected = run(0, none);
+  ASSERT_EQ(expected.error, "EFCreateError\n");
+  for (const std::size_t threads : {1, 2}) {
+    std::set<std::uint32_t> askedAhead;
+    EXPECT_TRUE(run(threads, askedAhead) == expected) << threads << " threads";
+    EXPECT_GT(std::count_if(askedAhead.begin(), askedAhead.end(), [](std::uint32_t id) { return id > 100; }), 0)
+        << threads << " threads: nothing made ahead after the failure was collected";
   }
 }
 
