@@ -9,6 +9,8 @@ function(tarnwell_target_defaults TARGET)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     # The ADPCM decoder's tables are computed at compile time: more steps than clang's default budget allows.
     target_compile_options(${TARGET} PRIVATE -fconstexpr-steps=33554432)
+    # The locks of the writer's threads say what they guard (threads/mutex.h): code that breaks it is an error.
+    target_compile_options(${TARGET} PRIVATE -Wthread-safety -Werror=thread-safety)
   endif()
   if(TARNWELL_SANITIZE OR TARNWELL_FUZZ)
     target_compile_options(${TARGET} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer

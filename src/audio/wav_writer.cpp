@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <thread>
 
 #include "audio/adpcm.h"
@@ -35,9 +36,9 @@ std::exception_ptr Attempt(Step step) {
 // so that the next sample of the pass is read from its own data.
 void SkipData(const WavSample& sample, TStream& archive, WavWriter& writer) {
   for (std::uint32_t remaining = sample.dataSize; remaining > 0;) {
-    const std::size_t n = std::min<std::size_t>(remaining, kChunkBytes);
+    const std::uint32_t n = std::min<std::uint32_t>(remaining, kChunkBytes);
     if (archive.Read(writer.chunk.data(), n) < n) return;
-    remaining -= static_cast<std::uint32_t>(n);
+    remaining -= n;
   }
 }
 
@@ -49,88 +50,90 @@ std::size_t ReadCoded(std::size_t n, TStream& archive, std::uint8_t* coded) {
   return n - got;
 }
 
-// Decodes n coded bytes into pcm, behind the room for the header.
 // Decodes n coded bytes into pcm, behind the room for the header, and sums the sound up when asked to.
 void DecodeInto(const std::uint8_t* coded, std::size_t n, std::uint8_t channels, AdpcmState& state,
-                std::int16_t* pcm, TSoundSummarizer* summarizer) {
+                std::int16_t* pcm, std::optional<TSoundSummarizer>& summarizer) {
   std::int16_t* samples = pcm + kWavHeaderBytes / 2;
   DecodeToLittleEndian(state, std::span(coded, n), channels, samples);
-  if (summarizer != nullptr) summarizer->Add(std::span(samples, 2 * n));
+  if (summarizer) summarizer->Add(std::span(samples, 2 * n));
 }
 
 const std::uint8_t* Bytes(const std::int16_t* pcm) { return reinterpret_cast<const std::uint8_t*>(pcm); }
 
-// What the steps on the worker use: the place of the files, the listener, and the making ahead.
-struct Context {
-  TOutputPlace* place;
-  TSampleListener* listener;
-  TWriteAhead* ahead;
-  TOrderedWorker* worker;
-};
-
-// Runs a step of out in its turn. A step that fails first has every file made ahead for a later sample removed:
-// the run ends with its error, and no file of a sample after it may remain.
+// Posts a step of a sample for the worker; it keeps its captures in the task itself (no allocation per step).
 template <typename Step>
-void InTurn(SampleOutput& out, const Context& c, Step step) {
+void PostStep(WavWriter& writer, Step step, std::size_t weight) {
+  static_assert(TTask::kFitsInline<Step>, "a step of the writer is small");
+  writer.output.Post(std::move(step), weight);
+}
+
+// Runs a step of out in its turn. A step that fails first has every file made ahead for a later sample removed,
+// and its failure stands: the run ends with its error, and no file of a sample after it may remain. Every step
+// of the writer runs in here, so that no error stops the worker without standing first.
+template <typename Step>
+void InTurn(SampleOutput& out, WavWriter& w, Step step) {
   try {
     step();
   } catch (...) {
-    c.ahead->UndoAfter(out, *c.worker, *c.place);
+    w.ahead.UndoAfter(out, w.place);
+    w.ahead.Stand(w.output);
     throw;
   }
 }
 
 // The listener told of the start, and the file created: the first effects of every sample made in its turn.
-// When the place keeps what exists, the writes go nowhere. header is the whole file's. A create that fails is tried once more when files
-// made ahead were in the way (they might have taken the room it needed).
-void Begin(SampleOutput& out, const Context& c, std::span<const std::uint8_t> header) {
-  if (c.listener != nullptr) c.listener->SampleStarted({out.key, out.path});
-  if (c.place->Keeps(out.path, header, out.fileSize)) {
+// When the place keeps the file that exists (whole, as the sample's header says), the writes go nowhere. A
+// create that fails is tried once more when files made ahead were in the way (they might have taken the room it
+// needed).
+void Begin(SampleOutput& out, WavWriter& w) {
+  if (w.listener != nullptr) w.listener->SampleStarted({out.key, out.path});
+  if (w.place.Keeps(out.path, out.header, out.fileSize)) {
     out.kept = true;
     out.file = std::make_unique<TNullStream>();
     return;
   }
   try {
-    out.file = c.place->Create(out.path);
+    out.file = w.place.Create(out.path);
   } catch (const EFCreateError&) {
-    if (!c.ahead->UndoAfter(out, *c.worker, *c.place)) throw;
-    out.file = c.place->Create(out.path);
+    if (!w.ahead.UndoAfter(out, w.place)) throw;
+    out.file = w.place.Create(out.path);
+    w.ahead.Resume();
   }
 }
 
 // Writes count bytes to the sample's file in its turn; true when they all went out. What did not go out is
 // tried once more when files made ahead were in the way.
-bool Write(SampleOutput& out, const Context& c, const std::uint8_t* data, std::size_t count) {
+bool Write(SampleOutput& out, WavWriter& w, const std::uint8_t* data, std::size_t count) {
   std::size_t put = out.file->Write(data, count);
-  if (put < count && c.ahead->UndoAfter(out, *c.worker, *c.place)) put += out.file->Write(data + put, count - put);
-  return put == count;
+  if (put == count) return true;
+  if (!w.ahead.UndoAfter(out, w.place)) return false;
+  put += out.file->Write(data + put, count - put);
+  if (put < count) return false;
+  w.ahead.Resume();
+  return true;
 }
 
-// The listener told of the end, once the sample's file is closed (or was made ahead: then of its start too).
-void Finish(const SampleOutput& out, const Context& c, bool decoded, bool madeAhead) {
-  if (c.listener == nullptr) return;
-  if (madeAhead) c.listener->SampleStarted({out.key, out.path});
-  c.listener->SampleEnded({out.key, out.path, out.id, decoded, out.dataSize, out.bytesMissing, out.kept,
-                           out.kept ? 0 : out.fileSize, out.summarizer ? &out.summary : nullptr});
-}
-
-// The file closed and the sample finished.
-void End(SampleOutput& out, const Context& c, bool decoded) {
+// The sample finished: the listener told of the end, once the sample's file is closed (or was made ahead: then
+// of its start too).
+void Finish(SampleOutput& out, WavWriter& w, bool decoded, bool madeAhead) {
   out.file.reset();
-  Finish(out, c, decoded, false);
+  w.ahead.Finished(out);
+  if (w.listener == nullptr) return;
+  if (madeAhead) w.listener->SampleStarted({out.key, out.path});
+  w.listener->SampleEnded({out.key, out.path, out.id, decoded, out.dataSize, out.bytesMissing, out.kept,
+                           out.kept ? 0 : out.fileSize, out.summarizer ? &out.summary : nullptr});
 }
 
 // A read of the archive failed: the error takes its place after the effects before it, and after the file's
 // creation and placeholder when it met the sample's first data. A failed read ends the run: nothing after it
 // is read.
-[[noreturn]] void PostFailure(const std::shared_ptr<SampleOutput>& out, const Context& c, WavWriter& writer,
-                              const std::array<std::uint8_t, kWavHeaderBytes>& header, std::exception_ptr failure,
-                              bool first) {
-  writer.output.Post([out, c, header, failure, first] {
-    InTurn(*out, c, [&] {
+[[noreturn]] void PostFailure(const TSampleRef& out, WavWriter& writer, std::exception_ptr failure, bool first) {
+  // Once in a run: its task may take an allocation (an exception_ptr does not move without a possible throw).
+  writer.output.Post([out, w = &writer, failure, first] {
+    InTurn(*out, *w, [&] {
       if (first) {
-        Begin(*out, c, header);
-        if (!Write(*out, c, kPlaceholder.data(), kPlaceholder.size())) RaiseWriteError(*out->file);
+        Begin(*out, *w);
+        if (!Write(*out, *w, kPlaceholder.data(), kPlaceholder.size())) RaiseWriteError(*out->file);
       }
       std::rethrow_exception(failure);
     });
@@ -142,34 +145,34 @@ void End(SampleOutput& out, const Context& c, bool decoded) {
 // turn: its line when it was made ahead, else the file made here. When the write of a decoded sample fails, the
 // zero placeholder is put back over the real header that went out with it, so that the cut file does not claim
 // data it lacks (overwriting bytes already written needs no more room).
-void PostOneWrite(const std::shared_ptr<SampleOutput>& out, const Context& c, WavWriter& writer, bool decoded,
-                  bool hasData) {
+void PostOneWrite(TSampleRef out, WavWriter& writer, bool decoded, bool hasData) {
   // Only small files are made ahead: there the making of the file is most of the work, while a large one is
   // written as fast in its turn, and more threads at it only contend for the processors.
-  if (!out->block && writer.place.MakesAhead()) {
-    writer.ahead.Offer(out, writer.place);
+  SampleOutput& sample = *out;
+  if (!sample.block && writer.place.MakesAhead()) {
+    writer.ahead.Offer(sample, writer.place);
     // Rather than wait for room in a full queue, the reading thread makes files ahead itself.
     while (writer.output.Backlog() >= kQueuedBytes && writer.ahead.Help()) {
     }
   }
   // The step weighs what it holds, and a little for itself.
-  const std::size_t weight = out->block ? kChunkStepBytes : 256 + out->bytes + out->codedBytes;
-  writer.output.Post([out, c, decoded, hasData] {
-    if (c.ahead->TakeBack(*out, *c.place)) {
-      Finish(*out, c, decoded, true);
-      return;
-    }
-    InTurn(*out, c, [&] {
+  const std::size_t weight = sample.block ? kChunkStepBytes : 256 + sample.bytes + sample.codedBytes;
+  PostStep(writer, [out = std::move(out), w = &writer, decoded, hasData] {
+    InTurn(*out, *w, [&] {
+      if (w->ahead.TakeBack(*out, w->place)) {
+        Finish(*out, *w, decoded, true);
+        return;
+      }
       out->DecodePending();
-      Begin(*out, c, std::span(Bytes(out->pcm), kWavHeaderBytes));
-      if (!Write(*out, c, Bytes(out->pcm), out->bytes)) {
+      Begin(*out, *w);
+      if (!Write(*out, *w, Bytes(out->pcm), out->bytes)) {
         if (hasData) {
           out->file->Seek(0, soFromBeginning);
           out->file->Write(kPlaceholder.data(), kPlaceholder.size());
         }
         RaiseWriteError(*out->file);
       }
-      End(*out, c, decoded);
+      Finish(*out, *w, decoded, false);
     });
   }, weight);
 }
@@ -211,28 +214,26 @@ void WriteSampleWav(const WavSample& sample, const std::string& path, std::size_
 void QueueSampleWav(const WavSample& sample, const std::string& path, std::size_t key, TStream& archive,
                     WavWriter& writer) {
   if (writer.output.Failed()) writer.output.Wait();
-  const std::shared_ptr<SampleOutput> out = writer.ahead.NewSample(path, writer.output);
+  TSampleRef out = writer.ahead.NewSample(path, writer.output);
   out->key = key;
   out->id = sample.id;
   out->dataSize = sample.dataSize;
-  const Context c{&writer.place, writer.listener, &writer.ahead, &writer.output};
 
   // When every write succeeds the file's size is known before it is written.
   const bool decoded = sample.codec == kCodecImaAdpcm;
   const std::uint64_t fileSize = kWavHeaderBytes + (decoded ? std::uint64_t{4} * sample.dataSize : 0);
   out->fileSize = fileSize;
-  const std::array<std::uint8_t, kWavHeaderBytes> header = MakeWavHeader(sample, fileSize);
+  out->header = MakeWavHeader(sample, fileSize);
   if (writer.summarize && decoded) {
-    out->summarizer = std::make_unique<TSoundSummarizer>(std::uint64_t{2} * sample.dataSize);
+    out->summarizer.emplace(std::uint64_t{2} * sample.dataSize);
     if (sample.dataSize == 0) out->summary = out->summarizer->Finish();
   }
 
   if (!decoded || sample.dataSize == 0) {
-    out->own = std::make_unique_for_overwrite<std::int16_t[]>(kWavHeaderBytes / 2);
-    out->pcm = out->own.get();
-    std::memcpy(out->pcm, header.data(), kWavHeaderBytes);
+    out->pcm = out->Own(kWavHeaderBytes / 2);
+    std::memcpy(out->pcm, out->header.data(), kWavHeaderBytes);
     out->bytes = kWavHeaderBytes;
-    PostOneWrite(out, c, writer, decoded, false);
+    PostOneWrite(std::move(out), writer, decoded, false);
     // The sample is finished first; only then is its data read past, so that an error of the archive met there
     // ends the run after the sample's end, as any other error does.
     if (const std::exception_ptr failure = Attempt([&] { SkipData(sample, archive, writer); })) {
@@ -257,20 +258,19 @@ void QueueSampleWav(const WavSample& sample, const std::string& path, std::size_
       out->coded = out->block->coded.get();
     } else {
       // The samples, then the coded bytes, in one buffer of the sample's own.
-      out->own = std::make_unique_for_overwrite<std::int16_t[]>(kWavHeaderBytes / 2 + 2 * n + (n + 1) / 2);
-      out->pcm = out->own.get();
+      out->pcm = out->Own(kWavHeaderBytes / 2 + 2 * n + (n + 1) / 2);
       out->coded = reinterpret_cast<std::uint8_t*>(out->pcm + kWavHeaderBytes / 2 + 2 * n);
     }
     if (const std::exception_ptr failure = Attempt([&] { out->bytesMissing += ReadCoded(n, archive, out->coded); })) {
-      PostFailure(out, c, writer, header, failure, true);
+      PostFailure(out, writer, failure, true);
     }
     out->codedBytes = n;
     out->channels = channels;
     out->bytes = kWavHeaderBytes + 4 * n;
     out->decodePending = true;
     if (!decodeBehind) out->DecodePending();
-    std::memcpy(out->pcm, header.data(), kWavHeaderBytes);
-    PostOneWrite(out, c, writer, true, true);
+    std::memcpy(out->pcm, out->header.data(), kWavHeaderBytes);
+    PostOneWrite(std::move(out), writer, true, true);
     return;
   }
 
@@ -280,33 +280,31 @@ void QueueSampleWav(const WavSample& sample, const std::string& path, std::size_
     // Once a write has failed, every step posted from now on is dropped: stop reading (a sample may ask for
     // gigabytes that the archive lacks) and raise the write's error, which is what the run ends with anyway.
     if (!first && writer.output.Failed()) writer.output.Wait();
-    const std::size_t n = std::min<std::size_t>(remaining, kChunkBytes);
+    const std::uint32_t n = std::min<std::uint32_t>(remaining, kChunkBytes);
     std::shared_ptr<ChunkBlock> block = writer.blocks.Take();
     const std::exception_ptr failure =
         Attempt([&] { out->bytesMissing += ReadCoded(n, archive, block->coded.get()); });
     if (failure) {
-      PostFailure(out, c, writer, header, failure, first);
+      PostFailure(out, writer, failure, first);
     }
-    if (!decodeBehind) DecodeInto(block->coded.get(), n, channels, state, block->pcm.get(), out->summarizer.get());
-    remaining -= static_cast<std::uint32_t>(n);
+    if (!decodeBehind) DecodeInto(block->coded.get(), n, channels, state, block->pcm.get(), out->summarizer);
+    remaining -= n;
     const bool last = remaining == 0;
     // The first chunk goes out behind the placeholder header.
     if (first) std::memcpy(block->pcm.get(), kPlaceholder.data(), kWavHeaderBytes);
-    writer.output.Post([out, c, block, n, first, last, header, decodeBehind, channels] {
-      InTurn(*out, c, [&] {
-        if (decodeBehind) {
-          DecodeInto(block->coded.get(), n, channels, out->state, block->pcm.get(), out->summarizer.get());
-        }
+    PostStep(writer, [out, w = &writer, block = std::move(block), n, first, last, decodeBehind, channels] {
+      InTurn(*out, *w, [&] {
+        if (decodeBehind) DecodeInto(block->coded.get(), n, channels, out->state, block->pcm.get(), out->summarizer);
         if (last && out->summarizer) out->summary = out->summarizer->Finish();
-        if (first) Begin(*out, c, header);
+        if (first) Begin(*out, *w);
         const std::size_t skip = first ? 0 : kWavHeaderBytes;
-        if (!Write(*out, c, Bytes(block->pcm.get()) + skip, kWavHeaderBytes - skip + 4 * n)) {
+        if (!Write(*out, *w, Bytes(block->pcm.get()) + skip, kWavHeaderBytes - skip + std::size_t{4} * n)) {
           RaiseWriteError(*out->file);
         }
         if (!last) return;
         out->file->Seek(0, soFromBeginning);
-        if (!Write(*out, c, header.data(), header.size())) RaiseWriteError(*out->file);
-        End(*out, c, true);
+        if (!Write(*out, *w, out->header.data(), out->header.size())) RaiseWriteError(*out->file);
+        Finish(*out, *w, true, false);
       });
     }, kChunkStepBytes);
     first = false;

@@ -3,6 +3,13 @@
 #include <system_error>
 
 namespace tarnwell {
+namespace {
+
+// The worker tells the poster how much it has run after this many tasks, or after an eighth of a batch of
+// weight, whichever comes first, and at the end of each batch.
+constexpr std::size_t kReportTasks = 16;
+
+}  // namespace
 
 TOrderedWorker::TOrderedWorker(std::size_t maxQueued, bool inlineOnly)
     : maxQueued_(maxQueued < 2 ? 2 : maxQueued), batch_(maxQueued_ / 2) {
@@ -16,107 +23,131 @@ TOrderedWorker::TOrderedWorker(std::size_t maxQueued, bool inlineOnly)
 
 TOrderedWorker::~TOrderedWorker() {
   {
-    std::lock_guard lock(mutex_);
+    TLock lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
   if (thread_.joinable()) thread_.join();
 }
 
-void TOrderedWorker::RunOne(std::function<void()>& task) {
+bool TOrderedWorker::RunOne(TTask& task) {
   try {
     task();
+    return true;
   } catch (...) {
-    std::lock_guard lock(mutex_);
-    if (!error_) error_ = std::current_exception();
+    TLock lock(mutex_);
+    if (!error_) {
+      error_ = std::current_exception();
+      failed_.store(true, std::memory_order_release);
+    }
+    return false;
   }
 }
 
-void TOrderedWorker::Post(std::function<void()> task, std::size_t weight) {
+void TOrderedWorker::Post(TTask task, std::size_t weight) {
+  TLock lock(mutex_);
   if (!thread_.joinable()) {
-    if (!error_) RunOne(task);
+    const bool failed = static_cast<bool>(error_);
+    lock.Unlock();
+    if (!failed) RunOne(task);
     return;
   }
-  std::unique_lock lock(mutex_);
-  if (queued_ >= maxQueued_ && !error_) {
+  if (backlog_.load() >= maxQueued_ && !error_) {
     // Full: wait until the worker has made room for a batch, so that the two threads take turns seldom.
-    posterWaiting_ = true;
-    changed_.wait(lock, [&] { return queued_ + batch_ <= maxQueued_ || error_; });
-    posterWaiting_ = false;
+    posterWaiting_.store(true);
+    while (backlog_.load() + batch_ > maxQueued_ && !error_) changed_.Wait(mutex_);
+    posterWaiting_.store(false);
   }
   if (error_) {
-    lock.unlock();
+    lock.Unlock();
     task = nullptr;  // dropped: its captures go now, outside the lock
     return;
   }
-  queue_.emplace_back(std::move(task), weight);
-  queued_ += weight;
+  queue_.push_back({std::move(task), weight});
+  const std::size_t backlog = backlog_.fetch_add(weight) + weight;
   // A sleeping worker is woken once a batch has gathered.
-  if (workerSleeping_ && queued_ >= batch_) changed_.notify_all();
+  if (workerSleeping_ && backlog >= batch_) changed_.NotifyAll();
 }
 
 void TOrderedWorker::Loop() {
-  std::unique_lock lock(mutex_);
   for (;;) {
-    if (queue_.empty()) {
-      if (stopping_) return;
-      workerSleeping_ = true;
-      if (waiters_ > 0) changed_.notify_all();  // Wait may be waiting for the queue to run dry
-      changed_.wait(lock, [&] { return queued_ >= batch_ || (waiters_ > 0 && !queue_.empty()) || stopping_; });
-      workerSleeping_ = false;
-      continue;
+    {
+      TLock lock(mutex_);
+      busy_ = false;
+      while (queue_.empty()) {
+        if (waiters_ > 0) changed_.NotifyAll();  // Wait may be waiting for the queue to run dry
+        if (stopping_) return;
+        workerSleeping_ = true;
+        while (backlog_.load() < batch_ && (waiters_ == 0 || queue_.empty()) && !stopping_) changed_.Wait(mutex_);
+        workerSleeping_ = false;
+      }
+      taken_.swap(queue_);
+      busy_ = true;
     }
-    std::function<void()> task = std::move(queue_.front().first);
-    queued_ -= queue_.front().second;
-    queue_.pop_front();
-    busy_ = true;
-    if (posterWaiting_ && queued_ + batch_ <= maxQueued_) changed_.notify_all();
-    lock.unlock();
-    RunOne(task);
-    task = nullptr;
-    lock.lock();
-    busy_ = false;
-    if (error_) {
-      // Everything after a failed task is dropped; its captures are destroyed outside the lock.
-      std::deque<std::pair<std::function<void()>, std::size_t>> dropped;
-      dropped.swap(queue_);
-      queued_ = 0;
-      lock.unlock();
-      dropped.clear();
-      lock.lock();
-      changed_.notify_all();
-    }
+    RunBatch();
   }
 }
 
-bool TOrderedWorker::Failed() {
-  std::lock_guard lock(mutex_);
-  return static_cast<bool>(error_);
+void TOrderedWorker::RunBatch() {
+  std::size_t ran = 0;
+  std::size_t tasks = 0;
+  bool ok = true;
+  for (Entry& entry : taken_) {
+    // After a task has failed, the rest of the batch is let go unrun.
+    if (ok) ok = RunOne(entry.task);
+    entry.task = nullptr;
+    ran += entry.weight;
+    if (++tasks == kReportTasks || ran >= batch_ / 8) {
+      Ran(ran);
+      ran = tasks = 0;
+    }
+  }
+  taken_.clear();
+  if (!ok) {
+    // And so is everything posted after it: taken out under the lock, let go outside it.
+    {
+      TLock lock(mutex_);
+      taken_.swap(queue_);
+    }
+    for (Entry& entry : taken_) {
+      entry.task = nullptr;
+      ran += entry.weight;
+    }
+    taken_.clear();
+  }
+  Ran(ran);
 }
 
-std::size_t TOrderedWorker::Backlog() {
-  std::lock_guard lock(mutex_);
-  return queued_;
+void TOrderedWorker::Ran(std::size_t done) {
+  if (done == 0) return;
+  const std::size_t backlog = backlog_.fetch_sub(done) - done;
+  if (posterWaiting_.load() && backlog + batch_ <= maxQueued_) {
+    TLock lock(mutex_);
+    changed_.NotifyAll();
+  }
 }
 
 void TOrderedWorker::Wait() {
   std::exception_ptr error;
   {
-    std::unique_lock lock(mutex_);
+    TLock lock(mutex_);
     if (thread_.joinable()) {
       ++waiters_;
-      changed_.notify_all();
-      changed_.wait(lock, [&] { return queue_.empty() && !busy_; });
+      changed_.NotifyAll();
+      while (!queue_.empty() || busy_) changed_.Wait(mutex_);
       --waiters_;
     }
     error.swap(error_);
-    if (error) ++collected_;
+    if (error) {
+      ++collected_;
+      failed_.store(false, std::memory_order_release);
+    }
   }
   if (error) std::rethrow_exception(error);
 }
 
 std::uint64_t TOrderedWorker::Collected() {
-  std::lock_guard lock(mutex_);
+  TLock lock(mutex_);
   return collected_;
 }
 

@@ -13,47 +13,35 @@ TTaskPool::TTaskPool(std::size_t threads, std::size_t wakeAt) : wakeAt_(wakeAt <
 }
 
 TTaskPool::~TTaskPool() {
-  std::deque<std::function<void()>> dropped;
+  std::deque<TTask> dropped;
   {
-    std::lock_guard lock(mutex_);
+    TLock lock(mutex_);
     stopping_ = true;
     dropped.swap(queue_);
   }
-  ready_.notify_all();
+  ready_.NotifyAll();
   for (std::thread& thread : threads_) thread.join();
 }
 
-void TTaskPool::Submit(std::function<void()> task) {
+void TTaskPool::Submit(TTask task) {
   if (threads_.empty()) return;
   bool wake = false;
   {
-    std::lock_guard lock(mutex_);
+    TLock lock(mutex_);
     queue_.push_back(std::move(task));
     wake = sleeping_ > 0 && queue_.size() >= wakeAt_;
   }
-  if (wake) ready_.notify_one();
-}
-
-bool TTaskPool::RunOne() {
-  std::function<void()> task;
-  {
-    std::lock_guard lock(mutex_);
-    if (queue_.empty()) return false;
-    task = std::move(queue_.front());
-    queue_.pop_front();
-  }
-  task();
-  return true;
+  if (wake) ready_.NotifyOne();
 }
 
 void TTaskPool::Loop() {
   for (;;) {
-    std::function<void()> task;
+    TTask task;
     {
-      std::unique_lock lock(mutex_);
+      TLock lock(mutex_);
       if (queue_.empty()) {
         ++sleeping_;
-        ready_.wait(lock, [&] { return stopping_ || queue_.size() >= wakeAt_; });
+        while (!stopping_ && queue_.size() < wakeAt_) ready_.Wait(mutex_);
         --sleeping_;
       }
       if (stopping_) return;

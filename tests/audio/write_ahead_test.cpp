@@ -5,6 +5,9 @@
 // can take room that an earlier sample needs: the writer must give it back before a failure stands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -114,9 +117,11 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-// Writes kSamples as a pass does, with aheadThreads (none: every file within its call) on disk.
-Outcome WriteAll(FakeDisk& disk, std::size_t aheadThreads) {
-  TMemoryStream archive(test::PatternBytes(40000));
+// Writes samples as a pass does, with aheadThreads (none: every file within its call) on disk, from an
+// archive of archiveBytes.
+Outcome WriteAll(FakeDisk& disk, std::size_t aheadThreads, const std::vector<WavSample>& samples = kSamples,
+                 std::size_t archiveBytes = 40000) {
+  TMemoryStream archive(test::PatternBytes(archiveBytes));
   Outcome outcome;
   {
     test::TScriptedOutput place;
@@ -127,7 +132,7 @@ Outcome WriteAll(FakeDisk& disk, std::size_t aheadThreads) {
     WavWriter writer(place, &lines, aheadThreads > 0, aheadThreads);
     try {
       try {
-        for (const WavSample& sample : kSamples) QueueSampleWav(sample, SampleWavPath("d/", sample.id), 0, archive, writer);
+        for (const WavSample& sample : samples) QueueSampleWav(sample, SampleWavPath("d/", sample.id), 0, archive, writer);
       } catch (...) {
         writer.output.WaitAndRethrow(std::current_exception());
       }
@@ -250,23 +255,190 @@ TEST(WriteAhead, AfterAFailureTheWriterWorksAsAFreshOne) {
   }
 }
 
-// Files are made ahead again once a failure has been collected and the samples of its time have gone, also
-// those that were offered to the pool and that no thread had taken yet (they waited in its queue).
-TEST(WriteAhead, MakingAheadResumesAfterAFailure) {
-  TOrderedWorker worker(1 << 20);
-  TWriteAhead ahead(1);
-  // Its thread has gone to sleep by now, and takes no sample until 4 wait.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// Thousands of small samples in flight at once (the ring of offered samples grows, and the object of each
+// sample is used again for later ones, with buffers of every size), names used again near and far, and samples
+// of every kind between them: the same files and lines as the writer that makes every file within its call.
+TEST(WriteAhead, ThousandsOfSamplesOfEveryKindGiveTheSameOutcome) {
+  std::vector<WavSample> samples;
+  const std::uint32_t sizes[] = {100, 7, 0, 3000, 1, 4096, 5000, 64, 40000, 2, 900, 120};
+  for (std::uint32_t i = 0; i < 3000; ++i) {
+    const std::uint32_t size = i % 97 == 0 ? sizes[i / 97 % std::size(sizes)] : 20 + i % 150;
+    std::uint32_t id = i;
+    if (i % 11 == 0) id = i % 400;  // a name used again long after
+    if (i % 97 == 5) id = i - 5;    // used again soon after a sample of another size (a large one is made in turn)
+    samples.push_back({id + 1, 22050, static_cast<std::uint8_t>(i % 53 == 0 ? 5 : 2), 16,
+                       static_cast<std::uint8_t>(i % 3 == 0 ? 2 : 1), size});
+  }
+  FakeDisk within(SIZE_MAX / 2);
+  const Outcome expected = WriteAll(within, 0, samples, 400000);
+  ASSERT_EQ(expected.error, "");
+  for (const std::size_t threads : {1, 3}) {
+    FakeDisk ahead(SIZE_MAX / 2);
+    EXPECT_TRUE(WriteAll(ahead, threads, samples, 400000) == expected) << threads << " threads";
+  }
+}
+
+// Memory files for the resume test: the create of failingId fails while a file made ahead for a later sample is
+// there (no room), and failingId is never made ahead; the test hears when CreateNew is asked for each id.
+class RoomForOne {
+ public:
+  explicit RoomForOne(std::uint32_t failingId) : failingId_(failingId) {
+    place.create = [this](const std::string& path) -> std::unique_ptr<TStream> {
+      std::lock_guard lock(mutex_);
+      if (IdOf(path) == failingId_ && !later_.empty()) {
+        ++refusedCreates;
+        throw EFCreateError(path);
+      }
+      return std::make_unique<TMemoryStream>();
+    };
+    place.createNew = [this](const std::string& path) -> std::unique_ptr<TStream> {
+      std::lock_guard lock(mutex_);
+      const std::uint32_t id = IdOf(path);
+      if (id == failingId_) throw EFCreateError(path);
+      askedAhead.insert(id);
+      if (id > failingId_) later_.insert(path);
+      return std::make_unique<TMemoryStream>();
+    };
+    place.remove = [this](const std::string& path) {
+      std::lock_guard lock(mutex_);
+      undone += later_.erase(path);
+    };
+  }
+
+  static std::uint32_t IdOf(const std::string& path) {
+    return static_cast<std::uint32_t>(std::stoul(path.substr(path.size() - 12, 8), nullptr, 16));
+  }
+
   test::TScriptedOutput place;
-  place.createNew = [](const std::string&) -> std::unique_ptr<TStream> { throw EFCreateError("never"); };
-  std::shared_ptr<SampleOutput> failing = ahead.NewSample("d/1.wav", worker);
-  ahead.Offer(ahead.NewSample("d/2.wav", worker), place);  // left to the pool's queue alone
-  ahead.UndoAfter(*failing, worker, place);
-  failing.reset();
-  EXPECT_FALSE(ahead.NewSample("d/3.wav", worker)->mayGoAhead) << "the failure has not been collected yet";
-  worker.Post([] { throw EWriteError(); });
-  EXPECT_THROW(worker.Wait(), EWriteError);
-  EXPECT_TRUE(ahead.NewSample("d/4.wav", worker)->mayGoAhead);
+  // Read once the writer's threads are done.
+  std::set<std::uint32_t> askedAhead;
+  int refusedCreates = 0;
+  std::size_t undone = 0;
+
+ private:
+  const std::uint32_t failingId_;
+  std::mutex mutex_;
+  std::set<std::string> later_;  // files made ahead for samples after failingId_, not undone
+};
+
+// A listener that holds the worker at the start of one sample until the test lets it go, and counts the ends.
+class GateListener : public TSampleListener {
+ public:
+  explicit GateListener(std::size_t gateKey) : gateKey_(gateKey) {}
+  void SampleStarted(const SampleStart& sample) override {
+    if (sample.key != gateKey_) return;
+    std::unique_lock lock(mutex_);
+    opened_.wait_for(lock, std::chrono::seconds(60), [this] { return open_; });
+  }
+  void SampleEnded(const SampleEnd&) override { ++ended; }
+  void Open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  int ended = 0;  // on the worker only; read after Wait
+
+ private:
+  const std::size_t gateKey_;
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// A step that fails in its turn stops the making ahead and undoes what was made for later samples; when the step
+// then goes through, the making ahead resumes: the samples that come after are offered and made ahead again.
+TEST(WriteAhead, MakingAheadResumesOnceARetriedStepGoesThrough) {
+  constexpr std::uint32_t kFailing = 3, kFirst = 10, kAll = 40;
+  for (const std::size_t threads : {1, 2}) {
+    RoomForOne disk(kFailing);
+    GateListener listener(kFailing);
+    TMemoryStream archive(test::PatternBytes(kAll * 16));
+    WavWriter writer(disk.place, &listener, true, threads);
+    const auto queue = [&](std::uint32_t from, std::uint32_t to) {
+      for (std::uint32_t id = from; id <= to; ++id) {
+        QueueSampleWav({id, 22050, 2, 16, 1, 16}, SampleWavPath("d/", id), id, archive, writer);
+      }
+      // The offered samples are made ahead here, while the worker waits (at the gate, or for its batch).
+      while (writer.ahead.Help()) {
+      }
+    };
+    queue(1, kFirst);
+    listener.Open();
+    writer.output.Wait();
+    ASSERT_EQ(disk.refusedCreates, 1) << threads << " threads: files made ahead were in the way once";
+    ASSERT_GT(disk.undone, 0u) << threads;
+
+    queue(kFirst + 1, kAll);
+    writer.output.Wait();
+    EXPECT_EQ(listener.ended, static_cast<int>(kAll)) << threads;
+    std::size_t madeAfter = 0;
+    for (const std::uint32_t id : disk.askedAhead) madeAfter += id > kFirst;
+    EXPECT_GT(madeAfter, 0u) << threads << " threads: nothing was made ahead after the step went through";
+  }
+}
+
+// A failure that stands ends the steps after it; once its error has been collected the writer goes on (as a
+// test run goes on with the next archive) and makes files ahead again, while no file of the samples that came
+// after the failure remains: the same files and lines as without threads.
+TEST(WriteAhead, AfterAFailureThatStoodFilesAreMadeAheadAgain) {
+  constexpr std::uint32_t kFailing = 5;
+  const auto run = [](std::size_t threads, std::set<std::uint32_t>& askedAhead) {
+    Outcome outcome;
+    std::mutex mutex;
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    test::TScriptedOutput place;
+    place.create = [&](const std::string& path) -> std::unique_ptr<TStream> {
+      if (RoomForOne::IdOf(path) == kFailing) throw EFCreateError(path);
+      std::lock_guard lock(mutex);
+      files[path];
+      return std::make_unique<TMemoryStream>();
+    };
+    place.createNew = [&](const std::string& path) -> std::unique_ptr<TStream> {
+      std::lock_guard lock(mutex);
+      askedAhead.insert(RoomForOne::IdOf(path));
+      if (RoomForOne::IdOf(path) == kFailing || files.count(path) != 0) throw EFCreateError(path);
+      files[path];
+      return std::make_unique<TMemoryStream>();
+    };
+    place.remove = [&](const std::string& path) {
+      std::lock_guard lock(mutex);
+      files.erase(path);
+    };
+    test::TLinePrinter lines(outcome.console);
+    TMemoryStream archive(test::PatternBytes(200 * 40));
+    WavWriter writer(place, &lines, threads > 0, threads);
+    const auto queue = [&](std::uint32_t from, std::uint32_t to) {
+      try {
+        try {
+          for (std::uint32_t id = from; id <= to; ++id) {
+            QueueSampleWav({id, 22050, 2, 16, 1, 40}, SampleWavPath("d/", id), id, archive, writer);
+          }
+          while (writer.ahead.Help()) {
+          }
+        } catch (...) {
+          writer.output.WaitAndRethrow(std::current_exception());
+        }
+        writer.output.Wait();
+      } catch (const Exception& error) {
+        outcome.error += error.Kind() + "\n";
+      }
+    };
+    queue(1, 30);
+    queue(101, 160);
+    outcome.files = files;
+    return outcome;
+  };
+  std::set<std::uint32_t> none;
+  const Outcome expected = run(0, none);
+  ASSERT_EQ(expected.error, "EFCreateError\n");
+  for (const std::size_t threads : {1, 2}) {
+    std::set<std::uint32_t> askedAhead;
+    EXPECT_TRUE(run(threads, askedAhead) == expected) << threads << " threads";
+    EXPECT_GT(std::count_if(askedAhead.begin(), askedAhead.end(), [](std::uint32_t id) { return id > 100; }), 0)
+        << threads << " threads: nothing made ahead after the failure was collected";
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -69,6 +70,34 @@ TEST(TOrderedWorker, WaitAndRethrowPutsTheTasksErrorFirst) {
     EXPECT_TRUE(ran);
     worker.Post([] { throw std::runtime_error("task"); });
     EXPECT_THROW(worker.WaitAndRethrow(pending), std::runtime_error);
+  }
+}
+
+// What a task captures is let go outside the worker's lock, whether the task ran or was dropped: a capture whose
+// end takes another lock (as a sample's end takes the write-ahead lock) while that lock's holder asks the worker
+// something. Under ThreadSanitizer (scripts/tsan.sh) a worker that let a task go under its lock shows here as a
+// lock-order inversion.
+TEST(TOrderedWorker, TasksGoOutsideTheWorkersLock) {
+  struct Capture {
+    std::mutex& other;
+    ~Capture() { std::lock_guard lock(other); }
+  };
+  std::mutex other;
+  TOrderedWorker worker(8);
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 200; ++i) {
+      const auto capture = std::make_shared<Capture>(Capture{other});
+      worker.Post([capture, i, round] {
+        if (round == 1 && i == 100) throw std::runtime_error("fails");  // the rest of the round is dropped
+      });
+      std::lock_guard lock(other);
+      worker.Failed();
+    }
+    if (round == 1) {
+      EXPECT_THROW(worker.Wait(), std::runtime_error);
+    } else {
+      worker.Wait();
+    }
   }
 }
 
