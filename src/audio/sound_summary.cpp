@@ -14,6 +14,15 @@ std::uint64_t Mix(std::uint64_t lane, std::uint64_t word) {
   return lane * 0xBF58476D1CE4E5B9u + 0x94D049BB133111EBu;
 }
 
+// One word taken into a lane as the values stream by: a rotation and a multiply by an odd constant, which for a
+// given word maps lanes one to one (so a single word changed always changes the lane); Mix spreads the bits of
+// the lanes at the end.
+std::uint64_t Step(std::uint64_t lane, std::uint64_t word) {
+  lane ^= word;
+  lane = (lane << 29) | (lane >> 35);
+  return lane * 0x9E3779B97F4A7C15u;
+}
+
 std::int8_t Scaled(std::int16_t value) { return static_cast<std::int8_t>(value >> 8); }
 
 std::array<std::int16_t, kThumbnailColumns> Filled(std::int16_t value) {
@@ -31,12 +40,21 @@ TSoundSummarizer::TSoundSummarizer(std::uint64_t total)
       lanes_{Mix(0x243F6A8885A308D3u, total), Mix(0x13198A2E03707344u, total), Mix(0xA4093822299F31D0u, total),
              Mix(0x082EFA98EC4E6C89u, total)} {}
 
-void TSoundSummarizer::MixBlock(const std::int16_t* block) {
-  for (std::size_t lane = 0; lane < lanes_.size(); ++lane) {
-    std::uint64_t word;
-    std::memcpy(&word, block + 4 * lane, sizeof word);
-    lanes_[lane] = Mix(lanes_[lane], word);
+// Mixes the whole blocks of values into lanes, and returns how many values that took. The lanes are the
+// caller's locals, so that they stay in registers through the loop.
+std::size_t TSoundSummarizer::MixBlocks(std::span<const std::int16_t> values, std::array<std::uint64_t, 4>& lanes) {
+  std::uint64_t a = lanes[0], b = lanes[1], c = lanes[2], d = lanes[3];
+  std::size_t at = 0;
+  for (; at + kBlockValues <= values.size(); at += kBlockValues) {
+    std::uint64_t words[4];
+    std::memcpy(words, values.data() + at, sizeof words);
+    a = Step(a, words[0]);
+    b = Step(b, words[1]);
+    c = Step(c, words[2]);
+    d = Step(d, words[3]);
   }
+  lanes = {a, b, c, d};
+  return at;
 }
 
 void TSoundSummarizer::Add(std::span<const std::int16_t> values) {
@@ -64,10 +82,10 @@ void TSoundSummarizer::Add(std::span<const std::int16_t> values) {
     pendingCount_ += take;
     at = take;
     if (pendingCount_ < kBlockValues) return;
-    MixBlock(pending_.data());
+    MixBlocks(pending_, lanes_);
     pendingCount_ = 0;
   }
-  for (; at + kBlockValues <= values.size(); at += kBlockValues) MixBlock(values.data() + at);
+  at += MixBlocks(values.subspan(at), lanes_);
   pendingCount_ = values.size() - at;
   std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(at), pendingCount_, pending_.begin());
 }

@@ -39,7 +39,7 @@ class TSoundSummarizer {
   // The fingerprint takes blocks of 16 values into four lanes of 64 bits each, so that the lanes' mixing runs
   // side by side; the values of a block not yet whole wait in pending_.
   static constexpr std::size_t kBlockValues = 16;
-  void MixBlock(const std::int16_t* block);
+  static std::size_t MixBlocks(std::span<const std::int16_t> values, std::array<std::uint64_t, 4>& lanes);
 
   std::uint64_t total_;
   std::uint64_t seen_ = 0;

@@ -7,8 +7,8 @@
 // It is told the run alongside the form the run prints in, whose reporter it wraps and hands every event on to.
 #pragma once
 
-#include <map>
-#include <tuple>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,23 +49,34 @@ class TPageReport : public TReporter {
  private:
   // Takes the finished samples of archive, with the summaries heard of, into the page's data.
   void Gather(const ArchiveReport& archive);
+  // For each row, the first row of the same audio before it, or -1.
+  std::vector<long> SameAudio() const;
 
   struct Archive {
     std::string name;
     std::string path;
     std::string folders[3];  // relative to the page's folder, "/" between segments and at the end
   };
+  // A sample of the page, kept small: the texts that most samples lack are kept beside the rows.
   struct Row {
-    std::size_t archive = 0;
-    int pass = 1;
-    std::string id;
-    std::uint32_t rate = 0;
+    static constexpr std::uint32_t kNoTexts = UINT32_MAX;
+    std::uint32_t archive = 0;
+    std::uint8_t pass = 1;
     std::uint8_t channels = 0;
+    std::uint32_t id = 0;
+    std::uint32_t rate = 0;
     std::uint64_t frames = 0;
-    std::optional<int> peak;  // hundredths of dBFS
+    std::optional<int> peak;  // hundredths of dBFS; none for silence and for samples not decoded
     int flags = 0;
-    long same = -1;
-    std::string wave;  // base64
+    // Its sound's fingerprint and length, when it was summed up: two samples of the same audio at the same rate
+    // and channels have the same, and the first of them stands for them all.
+    bool summed = false;
+    std::uint64_t fingerprint = 0;
+    std::uint64_t values = 0;
+    std::uint32_t texts = kNoTexts;  // its file name and name, when it has either
+    std::array<std::int8_t, 2 * kThumbnailColumns> thumbnail{};  // when it has a peak
+  };
+  struct Texts {
     std::string file;  // "" for the id's own name
     std::string name;
   };
@@ -73,14 +84,14 @@ class TPageReport : public TReporter {
   TReporter& inner_;
   const std::string pagePath_;
   const std::string pageFolder_;  // the page's folder as a full path
+  const std::string wavExtension_;
   std::vector<Archive> archives_;
   std::vector<Row> rows_;
+  std::vector<Texts> texts_;
   // The summaries of the archive at work, by key; an unset one belongs to a sample that was not decoded.
   std::vector<std::optional<SoundSummary>> summaries_;
+  std::uint64_t chosenBefore_ = 0;  // the run's samples chosen before the archive at work
   bool gathered_ = false;  // the archive at work is in rows_ already
-  // The first row of each sound heard so far, by its fingerprint, length, rate and channels: the same PCM played
-  // at another rate is another sound.
-  std::map<std::tuple<std::uint64_t, std::uint64_t, std::uint32_t, std::uint8_t>, std::size_t> sameAudio_;
 };
 
 }  // namespace tarnwell
