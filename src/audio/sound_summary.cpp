@@ -23,6 +23,13 @@ std::uint64_t Step(std::uint64_t lane, std::uint64_t word) {
   return lane * 0x9E3779B97F4A7C15u;
 }
 
+// The four values at from as one word, in the machine's order.
+std::uint64_t Word(const std::int16_t* from) {
+  std::uint64_t word;
+  std::memcpy(&word, from, sizeof word);
+  return word;
+}
+
 std::int8_t Scaled(std::int16_t value) { return static_cast<std::int8_t>(value >> 8); }
 
 std::array<std::int16_t, kThumbnailColumns> Filled(std::int16_t value) {
@@ -46,12 +53,11 @@ std::size_t TSoundSummarizer::MixBlocks(std::span<const std::int16_t> values, st
   std::uint64_t a = lanes[0], b = lanes[1], c = lanes[2], d = lanes[3];
   std::size_t at = 0;
   for (; at + kBlockValues <= values.size(); at += kBlockValues) {
-    std::uint64_t words[4];
-    std::memcpy(words, values.data() + at, sizeof words);
-    a = Step(a, words[0]);
-    b = Step(b, words[1]);
-    c = Step(c, words[2]);
-    d = Step(d, words[3]);
+    const std::int16_t* block = values.data() + at;
+    a = Step(a, Word(block));
+    b = Step(b, Word(block + 4));
+    c = Step(c, Word(block + 8));
+    d = Step(d, Word(block + 12));
   }
   lanes = {a, b, c, d};
   return at;
