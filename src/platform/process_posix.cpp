@@ -39,7 +39,7 @@ void PrepareProcess() {
 void SetInterruptText(std::string_view text) {
   interruptLength.store(0);
   const std::size_t length = std::min(text.size(), kInterruptTextLimit);
-  std::memcpy(interruptText, text.data(), length);
+  if (length > 0) std::memcpy(interruptText, text.data(), length);
   interruptLength.store(length);
   if (length == 0 || handlersSet.exchange(true)) return;
   struct sigaction action {};

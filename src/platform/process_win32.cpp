@@ -37,7 +37,7 @@ BOOL WINAPI OnInterrupt(DWORD) {
 void SetInterruptText(std::string_view text) {
   interruptLength.store(0);
   const std::size_t length = std::min(text.size(), kInterruptTextLimit);
-  std::memcpy(interruptText, text.data(), length);
+  if (length > 0) std::memcpy(interruptText, text.data(), length);
   interruptLength.store(length);
   if (length > 0 && !handlerSet.exchange(true)) ::SetConsoleCtrlHandler(OnInterrupt, TRUE);
 }
