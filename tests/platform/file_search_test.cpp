@@ -194,7 +194,9 @@ TEST(FindFirst, WalksTheTreeFilesFirstThenFoldersInTheOrderOfNames) {
   }
   // Without the tree, a folder is no match and the pattern's folder alone is searched.
   EXPECT_EQ(Walk("t"), std::vector<std::string>());
-  EXPECT_EQ(Walk("t/*.awd"), std::vector<std::string>{"t/a.awd:1"});
+  const std::vector<std::string> inFolder = Walk("t/*.awd");
+  ASSERT_EQ(inFolder.size(), 1u);
+  EXPECT_EQ(test::Portable(inFolder.front()), "t/a.awd:1");
 }
 
 }  // namespace
