@@ -95,6 +95,8 @@ TEST(CommandLine, ActionsAndFaults) {
       {{"-kp", "-I", "0000002A", "a"}, Action::kBadOption, "--stdout and --keep-going cannot be used together"},
       {{"-p", "-dout", "-I", "0000002A", "a"}, Action::kBadOption, "--stdout and --output-dir cannot be used together"},
       {{"-pn", "-I", "0000002A", "a"}, Action::kBadOption, "--stdout and --no-clobber cannot be used together"},
+      {{"-p", "--html", "p.html", "-I", "0000002A", "a"}, Action::kBadOption,
+       "--stdout and --html cannot be used together"},
       {{"--progress=yes", "a"}, Action::kBadOption, "--progress takes no value"},
       {{"--recursive=1", "a"}, Action::kBadOption, "--recursive takes no value"},
   };
