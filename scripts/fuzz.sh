@@ -20,6 +20,10 @@ rm -rf "$start"
 bash fuzz/make_archive_corpus.sh "$build" "$start/archive_fuzz" "$start/decompression_stream_fuzz" >/dev/null
 bash fuzz/make_packed_corpus.sh "$build" "$start/packed_decoder_fuzz" >/dev/null
 cp -r "$start/packed_decoder_fuzz" "$start/packed_roundtrip_fuzz"
+# Inputs that once showed a fault start every run too.
+for target in "${targets[@]}"; do
+  if [[ -d fuzz/regressions/$target ]]; then mkdir -p "$start/$target" && cp fuzz/regressions/"$target"/* "$start/$target"/; fi
+done
 
 findings=$build/fuzz-findings
 mkdir -p "$findings"
