@@ -32,7 +32,9 @@ ln -sfn "$WINEPREFIX/drive_c" "$WINEPREFIX/dosdevices/unc/localhost/c\$"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 cmake --build "$build" -j2
-ctest --test-dir "$build" --output-on-failure -j2
+# Now and then Wine fails to start a test's process at all (no output, a hundredth of a second): a test that fails
+# runs once more, so that only a failure that repeats fails the step.
+ctest --test-dir "$build" --output-on-failure -j2 --repeat until-pass:2
 
 # The example archives through both builds.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
